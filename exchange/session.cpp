@@ -1,0 +1,68 @@
+#include "exchange/session.h"
+
+#include "platform/platform.h"
+#include "util/files.h"
+#include "util/run_stop.h"
+
+namespace exchange {
+
+using platform::IoOp;
+
+ExchangeSession::~ExchangeSession() {
+    if (!started_) return;
+    outgoing_.Abandon();
+    platform::RemoveFile(kPendingFile);
+    platform::ClearInterruptCleanup();
+}
+
+bool ExchangeSession::StartExchange(ExchangeState& state) {
+    if (!util::FileExists(kExchangeFile)) {
+        state.recordCode = code::kNoSession;
+        return false;
+    }
+    if (util::FileExists(kMovedAsideFile) && !platform::RemoveFile(kMovedAsideFile)) {
+        util::FailIo(IoOp::Delete);
+    }
+    if (!platform::RenameFile(kExchangeFile, kMovedAsideFile)) util::FailIo(IoOp::Rename);
+    incoming_.Open(kMovedAsideFile);
+    platform::File empty;
+    if (!empty.Create(kExchangeFile)) util::FailIo(IoOp::Create);
+    if (!empty.Close()) util::FailIo(IoOp::Close);
+    started_ = true;
+    CreatePending();
+    state.recordCode = code::kStarted;
+    return true;
+}
+
+void ExchangeSession::CreatePending() {
+    // Ctrl-C removes the pending file; set before it exists, so that no
+    // moment is left in which it would stay behind.
+    platform::SetInterruptCleanup(kPendingFile);
+    platform::File pending;
+    if (!pending.Create(kPendingFile)) util::FailIo(IoOp::Create);
+    outgoing_.Attach(std::move(pending));
+}
+
+void ExchangeSession::WriteMessage(std::string_view kind, std::string_view text) {
+    outgoing_.Append(kind);
+    outgoing_.AppendLine(text);
+}
+
+void ExchangeSession::EndExchange() {
+    incoming_.Close();
+    outgoing_.FlushToDisk();
+    outgoing_.Close();
+    if (!platform::ReplaceFile(kPendingFile, kExchangeFile)) util::FailIo(IoOp::Rename);
+    platform::ClearInterruptCleanup();
+    started_ = false;
+    if (!platform::RemoveFile(kMovedAsideFile)) util::FailIo(IoOp::Delete);
+}
+
+void ExchangeSession::EndWithOnlyMessage(std::string_view kind, std::string_view text) {
+    outgoing_.Abandon();
+    CreatePending();
+    WriteMessage(kind, text);
+    EndExchange();
+}
+
+}  // namespace exchange

@@ -1,0 +1,43 @@
+// The buffered binary reader: one file at a time, read as little-endian 16-bit
+// words through a buffer that the caller lends. Nothing here fails loudly:
+// bytes that cannot be had (at or past the end of the file, unreadable, no
+// file open) read as 0xFF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace font {
+
+class BinaryReader {
+public:
+    // Every later read goes through buffer (size bytes, owned by the caller,
+    // which keeps it alive while the reader is used). The buffer is refilled
+    // with reads of its whole size. A null buffer or size 0 reads nothing.
+    void SetBuffer(unsigned char* buffer, std::uint16_t size);
+    // Opens an existing file for reading only, closing the one open before.
+    // A directory does not open. Reading starts at position 0.
+    bool Open(const std::string& name);
+    // The next read starts at position (from the start of the file); what was
+    // buffered is discarded. A position past the end is accepted.
+    void Seek(std::uint32_t position);
+    // The next two bytes, the first one low.
+    std::uint16_t ReadWord();
+    // Closes the open file; no effect when none is open.
+    void Close();
+
+private:
+    unsigned ReadByte();
+
+    platform::File file_;
+    unsigned char* buffer_ = nullptr;
+    std::uint16_t size_ = 0;
+    std::size_t filled_ = 0;  // bytes of the buffer holding file data
+    std::size_t next_ = 0;    // the next of them to hand out
+    bool positionLost_ = false;  // a seek failed: nothing reads until the next
+};
+
+}  // namespace font

@@ -1,0 +1,74 @@
+// The stroke font reader: glyph outlines from the font file pair, point by
+// point. Base name + ".qs1" holds rows 1 to 47 (up to code 0x2F33), base name
+// + ".qs2" rows 48 to 94. Each file: a header word (never read), a glyph
+// index of 4418 32-bit little-endian entries from offset 2, and the glyph data
+// area from offset 17674. A glyph's bit stream is a run of 10-bit values, most
+// significant bit first, over the 16-bit words from the glyph's start; values
+// pair up as points x, y, and x = 1023 is an end marker.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "font/binary_reader.h"
+#include "font/codes.h"
+
+namespace font {
+
+// The x of an end marker; ordinary points have x 0 to 1022, y 0 to 1023.
+constexpr std::int16_t kEndMarkerX = 1023;
+// Where the glyph data area of a font file begins.
+constexpr std::uint32_t kGlyphDataStart = 17674;
+// Entries per glyph index: 47 index rows of 94 cells.
+constexpr int kIndexEntries = 47 * 94;
+
+// Where a code's index entry lies: which file of the pair, and the entry's
+// byte offset in that file. Empty for codes that no index covers: row or
+// cell outside 1 to 94, and 0x2F34 to 0x2F5E (row 47 after the last
+// first-level kanji).
+struct GlyphPlace {
+    bool secondFile;          // the ".qs2" file
+    std::uint16_t entryOffset;
+};
+std::optional<GlyphPlace> PlaceOfGlyph(GlyphCode code);
+
+class StrokeFont {
+public:
+    // The entry value of a glyph the font does not hold.
+    static constexpr std::uint32_t kAbsentGlyph = 0xFFFFFFFF;
+
+    // Remembers the base name (its first 255 bytes) and lends buffer and size
+    // to the reader for all later reads; no code is selected. Opens nothing.
+    void SetFont(const std::string& baseName, unsigned char* buffer, std::uint16_t size);
+
+    // Opens the file holding code if it is not the open one, and returns the
+    // code's index entry; kAbsentGlyph means no glyph, anything else that the
+    // glyph's points are ready for ReadPoint. Codes that no index covers give
+    // kAbsentGlyph and touch neither a file nor the selection.
+    // A font file that cannot be opened throws util::RunStop (FontNotFound,
+    // status 0) with the line "<file> not found at XXXX".
+    std::uint32_t SelectGlyph(GlyphCode code);
+
+    // The next point of the selected glyph, x first. A point that repeats the
+    // one handed out last is skipped, except for end markers.
+    void ReadPoint(std::int16_t& x, std::int16_t& y);
+
+    // Closes the open font file, if any; no code is selected after it.
+    void CloseFont();
+
+private:
+    std::uint16_t ReadValue();
+
+    BinaryReader reader_;
+    std::string baseName_;
+    bool codeSelected_ = false;
+    bool secondFileOpen_ = false;  // the side of the selected code
+    std::uint16_t previousWord_ = 0;
+    std::uint16_t currentWord_ = 0;
+    std::int16_t bitCount_ = 0;
+    std::int16_t lastX_ = -1;
+    std::int16_t lastY_ = -1;
+};
+
+}  // namespace font

@@ -1,0 +1,38 @@
+// The converter's text layout: characters along a writing direction, each
+// glyph contour mapped into its cell, slanted, turned, moved, and written as
+// line records.
+#pragma once
+
+#include "exchange/records.h"
+#include "exchange/session.h"
+#include "font/codes.h"
+#include "font/stroke_font.h"
+#include "mojicad/settings.h"
+
+namespace mojicad {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The angle of a direction vector, counter-clockwise from the x axis, in
+// 0 .. 2 pi; the zero vector gives 3 pi / 2.
+double DirectionAngle(double dx, double dy);
+
+// What a drawing run works on; owned by the converter's main.
+struct Converter {
+    ConverterSettings& settings;
+    exchange::ExchangeState& state;
+    exchange::ExchangeSession& session;
+    font::StrokeFont& font;
+};
+
+// Lays out settings.drawText from origin at angle (radians); leaves the text
+// empty.
+void LayoutText(Converter& converter, exchange::RealPoint origin, double angle);
+
+// Converts the text records of the incoming exchange file.
+void RunCopyMode(Converter& converter);
+
+// Draws the command-line text at the host's point 1.
+void RunTextMode(Converter& converter);
+
+}  // namespace mojicad

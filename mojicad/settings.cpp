@@ -1,0 +1,86 @@
+#include "mojicad/settings.h"
+
+#include <cmath>
+
+#include "font/text_word.h"
+#include "util/files.h"
+#include "util/number.h"
+#include "util/text.h"
+#include "util/text_file.h"
+
+namespace mojicad {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+double OptionValue(std::string_view optionText, double lowest, double highest, double fallback) {
+    double v = util::NumberValue(optionText.substr(1));
+    if (v < lowest || v > highest) v = fallback;
+    return v;
+}
+
+void ApplyOption(ConverterSettings& settings, std::string_view optionText) {
+    const std::string u = util::UpperCase(optionText);
+    if (u.empty()) return;
+    switch (u[0]) {
+        case 'F':
+            settings.fontNumber = static_cast<std::int16_t>(std::trunc(OptionValue(u, 0, 20, 0)));
+            break;
+        case 'W':
+            settings.width = OptionValue(u, 0.01, 1000, 10);
+            break;
+        case 'H':
+            settings.height = OptionValue(u, 0.01, 1000, 10);
+            break;
+        case 'P':
+            settings.pitch = OptionValue(u, -60, 60, 0) * kPi / 180;
+            break;
+        case 'S':
+            settings.step = OptionValue(u, 0, 1000, 10);
+            break;
+        case 'D':
+            settings.vertical = std::trunc(OptionValue(u, 0, 1, 0)) == 1;
+            break;
+        case 'C':
+            settings.copyMode = true;
+            settings.echoRecords = std::trunc(OptionValue(u, 0, 1, 0)) == 1;
+            break;
+        default:
+            break;
+    }
+}
+
+void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>& words,
+                     bool textFromUtf8) {
+    settings = ConverterSettings();
+    for (const std::string& word : words) {
+        if (word[0] == '-' || word[0] == '/') {
+            ApplyOption(settings, std::string_view(word).substr(1));
+        } else if (word[0] != '=') {
+            util::JoinWord(settings.drawText, font::TextWordAsShiftJis(word, textFromUtf8));
+        }
+    }
+    if (settings.height == 0) settings.height = settings.width;
+    if (settings.step == 0) settings.step = settings.width;
+}
+
+bool ReadFontList(ConverterSettings& settings, const std::string& path) {
+    if (!util::FileExists(path)) return false;
+    util::TextFileReader list;
+    list.Open(path);
+    int counter = 0;
+    while (!list.AtEnd()) {
+        std::string line = list.ReadLine();
+        if (line.empty() || line[0] == ' ') continue;
+        if (counter == settings.fontNumber) {
+            settings.fontBaseName = line.substr(0, line.find(' '));
+            break;
+        }
+        ++counter;
+    }
+    list.Close();
+    return true;
+}
+
+}  // namespace mojicad

@@ -1,0 +1,40 @@
+// The converter's settings for one run, from its command line and font list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mojicad {
+
+struct ConverterSettings {
+    std::int16_t fontNumber = 0;  // usable line of the font list, from 0
+    double width = 10;            // full-width cell width
+    double height = 0;            // cell height; 0: the width
+    double step = 0;              // advance after a full-width character; 0: the width
+    double pitch = 0;             // slant, radians
+    bool vertical = false;
+    bool copyMode = false;        // convert the exchange file's text records
+    bool echoRecords = false;     // and write the other records back
+    std::string drawText;         // the command-line text, Shift-JIS
+    std::string fontBaseName;     // from the font list
+};
+
+// NumberValue of the option text after its letter, or fallback when it lies
+// outside lowest..highest.
+double OptionValue(std::string_view optionText, double lowest, double highest, double fallback);
+
+// Applies one option (the word without its "-" or "/").
+void ApplyOption(ConverterSettings& settings, std::string_view optionText);
+
+// Initial values, every word in order, then a zero height or step becomes
+// the width. Text words are taken from UTF-8 when textFromUtf8 is set.
+void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>& words,
+                     bool textFromUtf8);
+
+// Sets fontBaseName from usable line fontNumber of the font list at path;
+// false when the list does not exist.
+bool ReadFontList(ConverterSettings& settings, const std::string& path);
+
+}  // namespace mojicad

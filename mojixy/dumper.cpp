@@ -1,0 +1,189 @@
+#include "mojixy/dumper.h"
+
+#include <cmath>
+
+#include "font/codes.h"
+#include "font/glyph_walk.h"
+#include "font/text_word.h"
+#include "util/files.h"
+#include "util/number.h"
+#include "util/text.h"
+
+namespace mojixy {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool BeginsWith(std::string_view text, std::string_view keyword) {
+    return text.substr(0, keyword.size()) == keyword;
+}
+
+std::string_view AfterEquals(std::string_view u) {
+    std::size_t eq = u.find('=');
+    return eq == std::string_view::npos ? u : u.substr(eq + 1);
+}
+
+// Writes each contour's points, its first point again and an empty line; one
+// more empty line ends the glyph.
+class PointWriter : public font::OutlineSink {
+public:
+    PointWriter(const DumperSettings& settings, util::OutputBuffer& out)
+        : out_(out), sinPitch_(std::sin(settings.pitch)), cosPitch_(std::cos(settings.pitch)) {}
+
+    void SetCell(double penX, double cellWidth, double cellHeight) {
+        penX_ = penX;
+        cellWidth_ = cellWidth;
+        cellHeight_ = cellHeight;
+    }
+
+    void ContourStart(int x, int y) override {
+        firstX_ = x;
+        firstY_ = y;
+        DumpPoint(x, y);
+    }
+    void ContourPoint(int x, int y) override { DumpPoint(x, y); }
+    void ContourEnd() override {
+        DumpPoint(firstX_, firstY_);
+        out_.AppendLineEnd();
+    }
+    void GlyphEnd() override { out_.AppendLineEnd(); }
+
+private:
+    void DumpPoint(int gx, int gy) {
+        double x = gx / 1023.0 * cellWidth_ + penX_;
+        double y = (1023 - gy) / 1023.0 * cellHeight_;
+        WritePointLine(x, y);
+    }
+
+    void WritePointLine(double x, double y) {
+        double slanted = x + (sinPitch_ * y) / cosPitch_;
+        out_.AppendReal(slanted);
+        out_.AppendByte(' ');
+        out_.AppendReal(y);
+        out_.AppendLineEnd();
+    }
+
+    util::OutputBuffer& out_;
+    double sinPitch_;
+    double cosPitch_;
+    double penX_ = 0;
+    double cellWidth_ = 0;
+    double cellHeight_ = 0;
+    int firstX_ = 0;
+    int firstY_ = 0;
+};
+
+}  // namespace
+
+double DumperOptionValue(std::string_view u, double minimum, double maximum, double fallback) {
+    double v = util::NumberValue(AfterEquals(u));
+    if (v < minimum || v > maximum) v = fallback;
+    return v;
+}
+
+void ApplyDumperOption(DumperSettings& settings, std::string_view optionText) {
+    const std::string upper = util::UpperCase(optionText);
+    const std::string_view u = upper;
+    if (BeginsWith(u, "FONT")) {
+        settings.fontBaseName = std::string(AfterEquals(u));
+    } else if (BeginsWith(u, "WIDTH")) {
+        settings.width = DumperOptionValue(u, 0.01, 1000, 10);
+    } else if (BeginsWith(u, "HEIGHT")) {
+        settings.height = DumperOptionValue(u, 0.01, 1000, 10);
+    } else if (BeginsWith(u, "PITCH")) {
+        settings.pitch = DumperOptionValue(u, -60, 60, 0) * kPi / 180;
+    } else if (BeginsWith(u, "STEP")) {
+        settings.step = DumperOptionValue(u, 0, 1000, 10);
+    } else if (BeginsWith(u, "SIZE")) {
+        double v = DumperOptionValue(u, 0.01, 1000, 10);
+        settings.width = v;
+        settings.height = v;
+    }
+}
+
+void ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
+                      const std::string& programDirectory) {
+    std::string name = "mojixy.cfg";
+    for (const std::string& word : words) {
+        if (word[0] == '=') name = word.substr(1);
+    }
+    const std::string path = programDirectory + name;
+    if (!util::FileExists(path)) return;
+    util::TextFileReader config;
+    config.Open(path);
+    while (!config.AtEnd()) ApplyDumperOption(settings, config.ReadLine());
+    config.Close();
+}
+
+void ReadDumperSettings(DumperSettings& settings, const std::vector<std::string>& words,
+                        const std::string& programDirectory, bool textFromUtf8) {
+    settings = DumperSettings();
+    ReadDumperConfig(settings, words, programDirectory);
+    for (const std::string& word : words) {
+        if (word[0] == '-' || word[0] == '/') {
+            ApplyDumperOption(settings, std::string_view(word).substr(1));
+        } else if (word[0] != '=') {
+            util::JoinWord(settings.dumpText, font::TextWordAsShiftJis(word, textFromUtf8));
+        }
+    }
+    if (settings.step == 0) settings.step = settings.width;
+}
+
+void WriteDumperUsage(util::OutputBuffer& out) {
+    static const char* const kLines[] = {
+        "QS to coordinates 0.04 (94/07/22)",
+        "usage:",
+        "        mojixy [option] string > outfile",
+        "          -FONT=       font name",
+        "          -SIZE=       size(mm)",
+        "          -WIDTH=      width(mm)",
+        "          -HEIGHT=     height(mm)",
+        "          -PITCH=      pitch(dig)",
+        "          -STEP=       step(mm)",
+        "",
+    };
+    for (const char* line : kLines) out.AppendLine(line);
+}
+
+void DumpText(DumperSettings& settings, font::StrokeFont& font, util::OutputBuffer& out) {
+    PointWriter writer(settings, out);
+    double penX = 0;
+    std::size_t pos = 0;
+    const std::string text = settings.dumpText;
+    settings.dumpText.clear();
+    while (pos < text.size()) {
+        font::Character c = font::NextCharacter(text, pos);
+        if (c.fullWidth) {
+            writer.SetCell(penX, settings.width, settings.height);
+            font::WalkGlyph(font, c.code, writer);
+            penX = penX + settings.step;
+        } else {
+            writer.SetCell(penX, settings.width / 2, settings.height);
+            font::WalkGlyph(font, c.code, writer);
+            penX = penX + settings.step / 2;
+        }
+    }
+}
+
+int DumperMain(const std::vector<std::string>& words, const std::string& programDirectory,
+               bool textFromUtf8, util::OutputBuffer& out) {
+    if (words.empty()) {
+        WriteDumperUsage(out);
+        return 0;
+    }
+    DumperSettings settings;
+    ReadDumperSettings(settings, words, programDirectory, textFromUtf8);
+    if (settings.dumpText.empty() || settings.fontBaseName.empty()) {
+        WriteDumperUsage(out);
+        return 0;
+    }
+    unsigned char buffer[1024];
+    font::StrokeFont font;
+    font.SetFont(settings.fontBaseName, buffer, sizeof buffer);
+    DumpText(settings, font, out);
+    font.CloseFont();
+    return 0;
+}
+
+}  // namespace mojixy

@@ -1,0 +1,338 @@
+// The POSIX side of the platform layer.
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// errno -> the old system's run-time error number of the same meaning.
+struct ErrorMapping {
+    int native;
+    int number;
+};
+
+constexpr ErrorMapping kErrors[] = {
+    {ENOENT, 2},        // file not found
+    {ENOTDIR, 3},       // path not found
+    {ENAMETOOLONG, 3},  //
+    {ELOOP, 3},         //
+    {EMFILE, 4},        // too many open files
+    {ENFILE, 4},        //
+    {EACCES, 5},        // file access denied
+    {EPERM, 5},         //
+    {EISDIR, 5},        //
+    {EBUSY, 5},         //
+    {ETXTBSY, 5},       //
+    {EEXIST, 5},        //
+    {ENOTEMPTY, 5},     //
+    {EBADF, 6},         // invalid file handle
+    {ENOMEM, 8},        // not enough memory
+    {EINVAL, 12},       // invalid file access code
+    {EXDEV, 17},        // not the same device
+    {ENOSPC, 101},      // disk write error
+    {EFBIG, 101},       //
+    {EDQUOT, 101},      //
+    {EROFS, 150},       // disk is write-protected
+    {ENXIO, 152},       // drive not ready
+    {ENODEV, 152},      //
+};
+
+}  // namespace
+
+int ErrorNumberOf(IoOp op, int nativeError) {
+    if (nativeError == EIO) {
+        if (op == IoOp::Read) return 161;  // device read fault
+        if (op == IoOp::Write || op == IoOp::Close) return 160;  // device write fault
+        return 162;  // hardware failure
+    }
+    for (const ErrorMapping& m : kErrors) {
+        if (m.native == nativeError) return m.number;
+    }
+    if (op == IoOp::Write) return 101;
+    return 162;
+}
+
+int LastErrorNumber(IoOp op) { return ErrorNumberOf(op, errno); }
+
+File::~File() {
+    if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
+    other.handle_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
+        handle_ = other.handle_;
+        owned_ = other.owned_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+bool File::OpenRead(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return false;
+    }
+    // Reads block as usual once the file is open.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *this = File(fd, true);
+    return true;
+}
+
+bool File::Create(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    *this = File(fd, true);
+    return true;
+}
+
+File File::StandardOutput() { return File(STDOUT_FILENO, false); }
+
+bool File::IsOpen() const { return handle_ >= 0; }
+
+long File::Read(void* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool File::Seek(std::uint64_t position) {
+    return ::lseek(static_cast<int>(handle_), static_cast<off_t>(position), SEEK_SET) >= 0;
+}
+
+bool File::WriteAll(const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(static_cast<int>(handle_), p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::Sync() {
+    if (::fsync(static_cast<int>(handle_)) == 0) return true;
+    // Standard output on a pipe or terminal cannot be synced; that is no failure.
+    return errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+}
+
+bool File::Close() {
+    if (handle_ < 0) return true;
+    int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    if (!owned_) return true;
+    // After close() fails the descriptor is gone all the same; EINTR is no failure.
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+bool CanOpenForReading(const std::string& path) {
+    if (path.empty()) return false;
+    File f;
+    return f.OpenRead(path);
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string ProgramPath(const char* argv0) {
+    std::string path(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", &path[0], path.size());
+    if (n > 0 && static_cast<std::size_t>(n) < path.size()) {
+        path.resize(static_cast<std::size_t>(n));
+        return path;
+    }
+    return argv0 ? std::string(argv0) : std::string();
+}
+
+std::string DirectoryOfPath(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1);
+}
+
+std::vector<std::string> CommandWords(int argc, char** argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        std::string word;
+        for (const char* p = argv[i]; *p; ++p) {
+            if (static_cast<unsigned char>(*p) <= 0x20) {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word += *p;
+            }
+        }
+        if (!word.empty()) words.push_back(word);
+    }
+    return words;
+}
+
+bool LocaleIsUtf8() {
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        std::string v(value);
+        std::size_t dot = v.find('.');
+        if (dot == std::string::npos) return false;
+        std::string charset = v.substr(dot + 1, v.find('@', dot) - dot - 1);
+        std::string lower;
+        for (char c : charset) {
+            if (c != '-') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+        }
+        return lower == "utf8";
+    }
+    return false;
+}
+
+namespace {
+
+bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 0x20;
+        if (y >= 'a' && y <= 'z') y -= 0x20;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string FindFileIgnoringCase(const std::string& path) {
+    if (path.empty() || CanOpenForReading(path)) return path;
+    std::string found;
+    std::size_t pos = 0;
+    if (path[0] == '/') {
+        found = "/";
+        pos = 1;
+    }
+    while (pos <= path.size()) {
+        std::size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(pos, end - pos);
+        bool last = end == path.size();
+        if (!part.empty() && part != "." && part != ".." && !Exists(found + part)) {
+            DIR* dir = ::opendir(found.empty() ? "." : found.c_str());
+            if (dir == nullptr) return path;
+            std::string best;
+            bool any = false;
+            while (struct dirent* entry = ::readdir(dir)) {
+                std::string name(entry->d_name);
+                if (AsciiEqualIgnoringCase(name, part) && (!any || name < best)) {
+                    best = name;
+                    any = true;
+                }
+            }
+            ::closedir(dir);
+            if (!any) return path;
+            part = best;
+        }
+        found += part;
+        if (last) break;
+        found += '/';
+        pos = end + 1;
+    }
+    return found;
+}
+
+namespace {
+
+char gCleanupPath[8192];
+volatile sig_atomic_t gCleanupSet = 0;
+
+extern "C" void OnInterrupt(int) {
+    if (gCleanupSet) ::unlink(gCleanupPath);
+    ::_exit(255);
+}
+
+void BlockInterrupt(bool block, sigset_t* saved) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    if (block) {
+        ::sigprocmask(SIG_BLOCK, &set, saved);
+    } else {
+        ::sigprocmask(SIG_SETMASK, saved, nullptr);
+    }
+}
+
+}  // namespace
+
+void InstallInterruptHandler() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void SetInterruptCleanup(const std::string& path) {
+    sigset_t saved;
+    BlockInterrupt(true, &saved);
+    gCleanupSet = 0;
+    std::size_t n = std::min(path.size(), sizeof gCleanupPath - 1);
+    std::memcpy(gCleanupPath, path.data(), n);
+    gCleanupPath[n] = '\0';
+    gCleanupSet = n == path.size() ? 1 : 0;
+    BlockInterrupt(false, &saved);
+}
+
+void ClearInterruptCleanup() {
+    sigset_t saved;
+    BlockInterrupt(true, &saved);
+    gCleanupSet = 0;
+    BlockInterrupt(false, &saved);
+}
+
+}  // namespace platform

@@ -1,0 +1,348 @@
+#include "font/jis_unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace font {
+namespace {
+
+// Plain UTF-8 encoder for building inputs; the code point must be valid.
+std::string Utf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+std::string PairBytes(std::uint16_t pair) {
+  return std::string{static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+}
+
+// Shift-JIS -> JIS by the standard arithmetic, written independently of
+// the code under test so that ShiftJisOfJis can be checked against it.
+std::uint16_t JisOfShiftJisPair(std::uint16_t pair) {
+  const int hi = pair >> 8;
+  const int lo = pair & 0xFF;
+  int step;
+  int cell;
+  if (lo < 0x9F) {
+    step = 1;
+    cell = lo > 0x7F ? lo - 0x20 : lo - 0x1F;
+  } else {
+    step = 2;
+    cell = lo - 0x7E;
+  }
+  const int row = hi <= 0x9F ? (hi - 0x71) * 2 + step : (hi - 0xB1) * 2 + step;
+  return static_cast<std::uint16_t>((row << 8) | cell);
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char b : bytes) {
+    if (!s.empty()) s += ' ';
+    s += kDigits[b >> 4];
+    s += kDigits[b & 0xF];
+  }
+  return s;
+}
+
+struct Known {
+  const char* name;
+  char32_t unicode;
+  std::uint16_t jis;
+  std::uint16_t sjis;
+};
+
+constexpr Known kKnown[] = {
+    {"ideographic space", 0x3000, 0x2121, 0x8140},
+    {"hiragana a", 0x3042, 0x2422, 0x82A0},
+    {"kan", 0x6F22, 0x3441, 0x8ABF},
+    {"fullwidth A", 0xFF21, 0x2341, 0x8260},
+    {"geta mark", 0x3013, 0x222E, 0x81AC},
+    {"fullwidth yen", 0xFFE5, 0x216F, 0x818F},
+    {"katakana small ke", 0x30F6, 0x2576, 0x8396},
+    {"greek omega", 0x03A9, 0x2638, 0x83B6},
+    {"last of row 8", 0x2542, 0x2840, 0x84BE},
+    {"first of row 16", 0x4E9C, 0x3021, 0x889F},
+    {"last of level 1 (ude)", 0x8155, 0x4F53, 0x9872},
+    {"first of level 2", 0x5F0C, 0x5021, 0x989F},
+    {"last of row 84", 0x7199, 0x7426, 0xEAA4},
+};
+
+TEST(JisUnicodeTest, KnownCharactersBothWays) {
+  for (const Known& k : kKnown) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(UnicodeOfJis(k.jis), k.unicode);
+    EXPECT_EQ(JisOfUnicode(k.unicode), k.jis);
+    EXPECT_EQ(ShiftJisOfJis(k.jis), k.sjis);
+    EXPECT_EQ(AlternateUnicodeOfJis(k.jis), 0u);
+    std::string out;
+    ASSERT_TRUE(Utf8ToShiftJis(Utf8(k.unicode), out));
+    EXPECT_EQ(Hex(out), Hex(PairBytes(k.sjis)));
+  }
+}
+
+TEST(JisUnicodeTest, UnassignedAndInvalidCodesGiveZero) {
+  const std::uint16_t unassigned[] = {
+      0x222F,  // row 2 cell 15
+      0x2841,  // row 8 cell 33
+      0x2921,  // row 9
+      0x2F7E,  // row 15 cell 94
+      0x4F54,  // row 47 just after the last level-1 kanji
+      0x7427,  // row 84 just after its last character
+      0x7E7E,  // row 94 cell 94
+  };
+  for (std::uint16_t jis : unassigned) {
+    SCOPED_TRACE(jis);
+    EXPECT_EQ(UnicodeOfJis(jis), 0u);
+    EXPECT_EQ(AlternateUnicodeOfJis(jis), 0u);
+    EXPECT_NE(ShiftJisOfJis(jis), 0u);  // the arithmetic still applies
+  }
+  const std::uint16_t invalid[] = {0x0000, 0x2020, 0x2120, 0x217F, 0x2021,
+                                   0x7F21, 0x8140, 0xA1A1, 0xFFFF};
+  for (std::uint16_t jis : invalid) {
+    SCOPED_TRACE(jis);
+    EXPECT_EQ(UnicodeOfJis(jis), 0u);
+    EXPECT_EQ(AlternateUnicodeOfJis(jis), 0u);
+    EXPECT_EQ(ShiftJisOfJis(jis), 0u);
+  }
+}
+
+struct AlternatePair {
+  const char* name;
+  std::uint16_t jis;
+  char32_t standard;
+  char32_t alternate;
+};
+
+constexpr AlternatePair kAlternatePairs[] = {
+    {"wave dash", 0x2141, 0x301C, 0xFF5E},
+    {"double vertical line", 0x2142, 0x2016, 0x2225},
+    {"minus sign", 0x215D, 0x2212, 0xFF0D},
+    {"cent sign", 0x2171, 0x00A2, 0xFFE0},
+    {"pound sign", 0x2172, 0x00A3, 0xFFE1},
+    {"not sign", 0x224C, 0x00AC, 0xFFE2},
+};
+
+TEST(JisUnicodeTest, SixCharactersAcceptBothSpellings) {
+  for (const AlternatePair& a : kAlternatePairs) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(UnicodeOfJis(a.jis), a.standard);
+    EXPECT_EQ(AlternateUnicodeOfJis(a.jis), a.alternate);
+    EXPECT_EQ(JisOfUnicode(a.standard), a.jis);
+    EXPECT_EQ(JisOfUnicode(a.alternate), a.jis);
+    const std::string expected = PairBytes(ShiftJisOfJis(a.jis));
+    for (char32_t cp : {a.standard, a.alternate}) {
+      std::string out;
+      ASSERT_TRUE(Utf8ToShiftJis(Utf8(cp), out));
+      EXPECT_EQ(Hex(out), Hex(expected));
+    }
+  }
+  std::string out;
+  ASSERT_TRUE(Utf8ToShiftJis(Utf8(0x301C) + Utf8(0xFF5E), out));
+  EXPECT_EQ(Hex(out), "81 60 81 60");
+}
+
+TEST(JisUnicodeTest, NoOtherCodeHasAnAlternate) {
+  for (std::uint32_t jis = 0; jis <= 0xFFFF; ++jis) {
+    bool listed = false;
+    for (const AlternatePair& a : kAlternatePairs) listed |= (a.jis == jis);
+    if (listed) continue;
+    ASSERT_EQ(AlternateUnicodeOfJis(static_cast<std::uint16_t>(jis)), 0u)
+        << "JIS 0x" << std::hex << jis;
+  }
+}
+
+TEST(JisUnicodeTest, ReverseSolidusHasOneSpelling) {
+  EXPECT_EQ(UnicodeOfJis(0x2140), 0xFF3Cu);
+  EXPECT_EQ(AlternateUnicodeOfJis(0x2140), 0u);
+  EXPECT_EQ(JisOfUnicode(0xFF3C), 0x2140u);
+  EXPECT_EQ(JisOfUnicode(0x005C), 0u);
+  std::string out;
+  ASSERT_TRUE(Utf8ToShiftJis(Utf8(0xFF3C) + "\\", out));
+  EXPECT_EQ(Hex(out), "81 5F 5C");
+}
+
+TEST(JisUnicodeTest, WholeTableRoundTrips) {
+  int per_row[95] = {};
+  for (int row = 1; row <= 94; ++row) {
+    for (int cell = 1; cell <= 94; ++cell) {
+      const auto jis = static_cast<std::uint16_t>(((row + 0x20) << 8) | (cell + 0x20));
+      const char32_t cp = UnicodeOfJis(jis);
+      if (cp == 0) {
+        EXPECT_EQ(AlternateUnicodeOfJis(jis), 0u) << "JIS 0x" << std::hex << jis;
+        continue;
+      }
+      ++per_row[row];
+      ASSERT_LE(cp, 0xFFFFu) << "JIS 0x" << std::hex << jis;
+      ASSERT_EQ(JisOfUnicode(cp), jis) << "U+" << std::hex << cp;
+      // No JIS X 0208 character collides with a single-byte spelling.
+      EXPECT_GE(cp, 0x80u);
+      EXPECT_FALSE(cp >= 0xFF61 && cp <= 0xFF9F) << "U+" << std::hex << cp;
+      EXPECT_NE(cp, 0x00A5u);
+      EXPECT_NE(cp, 0x203Eu);
+      std::string out;
+      ASSERT_TRUE(Utf8ToShiftJis(Utf8(cp), out));
+      ASSERT_EQ(Hex(out), Hex(PairBytes(ShiftJisOfJis(jis))));
+    }
+  }
+  int total = 0;
+  for (int row = 1; row <= 94; ++row) {
+    const bool assigned_row = (row <= 8) || (row >= 16 && row <= 84);
+    EXPECT_EQ(per_row[row] > 0, assigned_row) << "row " << row;
+    total += per_row[row];
+  }
+  EXPECT_EQ(total, 6879);
+  // Complete rows of kanji and kana.
+  EXPECT_EQ(per_row[16], 94);
+  EXPECT_EQ(per_row[47], 51);
+  EXPECT_EQ(per_row[84], 6);
+  EXPECT_EQ(per_row[4], 83);
+  EXPECT_EQ(per_row[5], 86);
+}
+
+TEST(JisUnicodeTest, AlternateSpellingsAreNotStandardSpellings) {
+  for (const AlternatePair& a : kAlternatePairs) {
+    for (int row = 1; row <= 94; ++row) {
+      for (int cell = 1; cell <= 94; ++cell) {
+        const auto jis = static_cast<std::uint16_t>(((row + 0x20) << 8) | (cell + 0x20));
+        ASSERT_NE(UnicodeOfJis(jis), a.alternate) << a.name;
+      }
+    }
+  }
+}
+
+TEST(JisUnicodeTest, ShiftJisArithmeticInvertsForEveryCode) {
+  for (int row = 1; row <= 94; ++row) {
+    for (int cell = 1; cell <= 94; ++cell) {
+      const auto jis = static_cast<std::uint16_t>(((row + 0x20) << 8) | (cell + 0x20));
+      const std::uint16_t pair = ShiftJisOfJis(jis);
+      const int lead = pair >> 8;
+      const int trail = pair & 0xFF;
+      ASSERT_TRUE((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF))
+          << "JIS 0x" << std::hex << jis;
+      ASSERT_TRUE(trail >= 0x40 && trail <= 0xFC && trail != 0x7F)
+          << "JIS 0x" << std::hex << jis;
+      ASSERT_EQ(JisOfShiftJisPair(pair), jis) << "JIS 0x" << std::hex << jis;
+    }
+  }
+}
+
+struct Conversion {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+TEST(JisUnicodeTest, ConvertsMixedText) {
+  const Conversion cases[] = {
+      {"empty", "", ""},
+      {"ascii", "Hello, world! ~\\ 0123", "Hello, world! ~\\ 0123"},
+      {"control bytes", std::string("a\0b\t\n\x7F", 6), std::string("a\0b\t\n\x7F", 6)},
+      {"kanji and kana", "漢字かなカナ",
+       "\x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x83\x4A\x83\x69"},
+      {"ascii then kana", "Aあ", "\x41\x82\xA0"},
+      {"word with digits", "東京タワー333m",
+       "\x93\x8C\x8B\x9E\x83\x5E\x83\x8F\x81\x5B" "333m"},
+      {"half-width katakana", "ｱｲｳ ｶﾞ", "\xB1\xB2\xB3 \xB6\xDE"},
+      {"half-width range ends", "｡ﾟ", "\xA1\xDF"},
+      {"yen and overline", "¥100‾", "\x5C" "100\x7E"},
+      {"fullwidth yen stays double", "￥", "\x81\x8F"},
+      {"half and full width A", "AＡ", "\x41\x82\x60"},
+      {"all kinds", "x=漢ｶﾅ¥", "x=\x8A\xBF\xB6\xC5\x5C"},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "previous contents";
+    ASSERT_TRUE(Utf8ToShiftJis(c.input, out));
+    EXPECT_EQ(Hex(out), Hex(c.expected));
+  }
+}
+
+TEST(JisUnicodeTest, UnmappableCharactersBecomeGeta) {
+  const Conversion cases[] = {
+      {"emoji", "\xF0\x9F\x98\x80", "\x81\xAC"},
+      {"e acute", "\xC3\xA9", "\x81\xAC"},
+      {"circled digit one", "①", "\x81\xAC"},
+      {"kanji outside the set", "丂", "\x81\xAC"},
+      {"C1 control U+0080", "\xC2\x80", "\x81\xAC"},
+      {"just below half-width kana", "\xEF\xBD\xA0", "\x81\xAC"},
+      {"just above half-width kana", "\xEF\xBE\xA0", "\x81\xAC"},
+      {"last before surrogates", "\xED\x9F\xBF", "\x81\xAC"},
+      {"first after surrogates", "\xEE\x80\x80", "\x81\xAC"},
+      {"highest code point", "\xF4\x8F\xBF\xBF", "\x81\xAC"},
+      {"mixed", "a\xF0\x9F\x98\x80" "b\xC3\xA9" "あ", "a\x81\xAC" "b\x81\xAC\x82\xA0"},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    ASSERT_TRUE(Utf8ToShiftJis(c.input, out));
+    EXPECT_EQ(Hex(out), Hex(c.expected));
+  }
+}
+
+TEST(JisUnicodeTest, RejectsInvalidUtf8AndLeavesOutputAlone) {
+  const struct {
+    const char* name;
+    std::string input;
+  } cases[] = {
+      {"overlong slash C0 AF", "\xC0\xAF"},
+      {"overlong C1 BF", "\xC1\xBF"},
+      {"overlong three bytes", "\xE0\x80\xAF"},
+      {"overlong four bytes", "\xF0\x80\x80\xAF"},
+      {"overlong U+FFFF in four bytes", "\xF0\x8F\xBF\xBF"},
+      {"lone continuation 80", "\x80"},
+      {"lone continuation BF", "\xBF"},
+      {"truncated E3 81", "\xE3\x81"},
+      {"truncated lead at end", "abc\xE3"},
+      {"truncated four bytes", "\xF0\x9F\x98"},
+      {"bad continuation", "\xE3\x41\x82"},
+      {"two-byte lead then ascii", "\xC3" "A"},
+      {"surrogate ED A0 80", "\xED\xA0\x80"},
+      {"surrogate ED BF BF", "\xED\xBF\xBF"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80"},
+      {"F5", "\xF5\x80\x80\x80"},
+      {"F8", "\xF8\x88\x80\x80\x80"},
+      {"FC", "\xFC\x84\x80\x80\x80\x80"},
+      {"FE", "\xFE"},
+      {"FF", "\xFF"},
+      {"shift-jis a", "\x82\xA0"},
+      {"shift-jis kan after ascii", "ok \x8A\xBF"},
+      {"valid text then invalid", "あいう漢字\xC0\xAF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "untouched";
+    EXPECT_FALSE(Utf8ToShiftJis(c.input, out));
+    EXPECT_EQ(out, "untouched");
+  }
+}
+
+TEST(JisUnicodeTest, AsciiAndUnlistedCodePointsHaveNoJisCode) {
+  const char32_t none[] = {0x0000, 0x0041, 0x005C, 0x007E, 0x00A5, 0x203E,
+                           0x00E9, 0xFF71, 0x2460, 0x4E02, 0xD800, 0xFFFF,
+                           0x1F600, 0x110000};
+  for (char32_t cp : none) {
+    EXPECT_EQ(JisOfUnicode(cp), 0u) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+  }
+}
+
+}  // namespace
+}  // namespace font

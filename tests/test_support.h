@@ -1,0 +1,49 @@
+// Helpers for tests: temporary directories, files, and running the built
+// programs as a user would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh temporary directory, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+// Copies a file, keeping its permission bits.
+void CopyFile(const std::string& from, const std::string& to);
+
+struct RunResult {
+    int status = -1;     // exit status, or 128 + signal number
+    std::string output;  // standard output
+};
+
+struct RunOptions {
+    std::string cwd;                 // empty: the current directory
+    std::vector<std::string> env;    // NAME=VALUE, added to a minimal environment
+    std::string stdoutPath;          // empty: captured into RunResult::output
+    int interruptAfterMs = -1;       // send SIGINT after that many milliseconds
+};
+
+// Runs program with args (argv[0] is program itself) and waits for it.
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options = RunOptions());
+
+// Joins lines with CR LF after each.
+std::string CrLf(const std::vector<std::string>& lines);
+
+}  // namespace testing_support

@@ -1,0 +1,33 @@
+#include "util/program.h"
+
+#include <new>
+
+#include "util/run_stop.h"
+
+namespace util {
+
+int RunProgram(OutputBuffer& out, const std::function<int()>& body) {
+    out.Attach(platform::File::StandardOutput());
+    int status;
+    std::string line;
+    try {
+        status = body();
+        out.Flush();
+        return status;
+    } catch (const RunStop& stop) {
+        status = stop.status();
+        line = stop.line();
+    } catch (const std::bad_alloc&) {
+        status = 203;  // heap overflow
+        line = RuntimeErrorLine(status, platform::IoOp::Open);
+    }
+    try {
+        out.AppendLine(line);
+        out.Flush();
+    } catch (const RunStop&) {
+        // Standard output itself failed: the status still tells.
+    }
+    return status;
+}
+
+}  // namespace util

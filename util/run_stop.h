@@ -1,0 +1,45 @@
+// Ending a run: one exception type, thrown where the run must stop and caught
+// only in each program's main, which prints the line, flushes standard output
+// and exits with the status.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace util {
+
+class RunStop : public std::runtime_error {
+public:
+    enum class Kind { RuntimeError, FontNotFound };
+
+    // line: what goes to standard output before the exit, without line end.
+    RunStop(Kind kind, int status, std::string line, std::string fileName = std::string())
+        : std::runtime_error(line), kind_(kind), status_(status), line_(std::move(line)),
+          fileName_(std::move(fileName)) {}
+
+    Kind kind() const { return kind_; }
+    int status() const { return status_; }
+    const std::string& line() const { return line_; }
+    // For FontNotFound: the font file that could not be opened.
+    const std::string& fileName() const { return fileName_; }
+
+private:
+    Kind kind_;
+    int status_;
+    std::string line_;
+    std::string fileName_;
+};
+
+// "Runtime error NNN at XXXX:XXXX." for the given error number; the place
+// names the kind of operation that failed.
+std::string RuntimeErrorLine(int number, platform::IoOp op);
+
+// Throws the run-time error of the last failed operation of kind op.
+[[noreturn]] void FailIo(platform::IoOp op);
+// Throws a run-time error with a given number (101 for a write that cannot
+// complete, 205 for a real number beyond the real type's range).
+[[noreturn]] void FailWith(int number, platform::IoOp op);
+
+}  // namespace util

@@ -1,0 +1,137 @@
+#include "util/text_file.h"
+
+#include <cstring>
+
+#include "util/real_text.h"
+#include "util/run_stop.h"
+#include "util/text.h"
+
+namespace util {
+
+namespace {
+constexpr std::size_t kReadChunk = 1 << 16;
+constexpr char kCtrlZ = 0x1A;
+}  // namespace
+
+TextFileReader::TextFileReader() : buffer_(new char[kReadChunk]) {}
+TextFileReader::~TextFileReader() = default;
+
+void TextFileReader::Open(const std::string& path) {
+    if (!file_.OpenRead(path)) FailIo(platform::IoOp::Open);
+    pos_ = size_ = 0;
+    ended_ = false;
+}
+
+void TextFileReader::Fill() {
+    long n = file_.Read(buffer_.get(), kReadChunk);
+    if (n < 0) FailIo(platform::IoOp::Read);
+    pos_ = 0;
+    size_ = static_cast<std::size_t>(n);
+    if (n == 0) ended_ = true;
+}
+
+int TextFileReader::Peek() {
+    if (ended_) return -1;
+    if (pos_ == size_) {
+        Fill();
+        if (ended_) return -1;
+    }
+    char c = buffer_[pos_];
+    if (c == kCtrlZ) {
+        ended_ = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(c);
+}
+
+bool TextFileReader::AtEnd() { return Peek() < 0; }
+
+std::string TextFileReader::ReadLine() {
+    std::string line;
+    for (;;) {
+        int c = Peek();
+        if (c < 0) return line;
+        ++pos_;
+        if (c == '\r') {
+            if (Peek() == '\n') ++pos_;
+            return line;
+        }
+        if (line.size() < kMaxText) line += static_cast<char>(c);
+    }
+}
+
+void TextFileReader::Close() {
+    if (!file_.Close()) FailIo(platform::IoOp::Close);
+}
+
+OutputBuffer::OutputBuffer(std::size_t capacity)
+    : buffer_(new char[capacity]), capacity_(capacity) {}
+
+OutputBuffer::~OutputBuffer() = default;
+
+void OutputBuffer::Attach(platform::File file) {
+    file_ = std::move(file);
+    used_ = 0;
+}
+
+bool OutputBuffer::IsAttached() const { return file_.IsOpen(); }
+
+char* OutputBuffer::Room(std::size_t n) {
+    if (capacity_ - used_ < n) Flush();
+    return buffer_.get() + used_;
+}
+
+void OutputBuffer::Append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        std::size_t n = std::min(bytes.size(), capacity_);
+        std::memcpy(Room(n), bytes.data(), n);
+        used_ += n;
+        bytes.remove_prefix(n);
+    }
+}
+
+void OutputBuffer::AppendByte(char c) {
+    *Room(1) = c;
+    ++used_;
+}
+
+void OutputBuffer::AppendReal(double x) {
+    RealText(x, Room(kRealTextSize));
+    used_ += kRealTextSize;
+}
+
+void OutputBuffer::AppendLineEnd() {
+    char* p = Room(2);
+    p[0] = '\r';
+    p[1] = '\n';
+    used_ += 2;
+}
+
+void OutputBuffer::AppendLine(std::string_view bytes) {
+    Append(bytes);
+    AppendLineEnd();
+}
+
+void OutputBuffer::Flush() {
+    if (used_ == 0) return;
+    std::size_t n = used_;
+    used_ = 0;
+    if (!file_.WriteAll(buffer_.get(), n)) FailIo(platform::IoOp::Write);
+}
+
+void OutputBuffer::FlushToDisk() {
+    Flush();
+    if (!file_.Sync()) FailIo(platform::IoOp::Write);
+}
+
+void OutputBuffer::Close() {
+    Flush();
+    if (!file_.Close()) FailIo(platform::IoOp::Close);
+}
+
+void OutputBuffer::Abandon() {
+    used_ = 0;
+    file_ = platform::File();
+}
+
+}  // namespace util
