@@ -9,7 +9,7 @@ constexpr int kRealTextSize = 17;
 
 // The real type's range: values of larger magnitude do not exist, values
 // closer to zero are zero.
-constexpr double kRealMax = 1.7014118346046923e38;    // 2^127 - 2^88
+constexpr double kRealMax = 1.7014118346046923e38;    // 2^127
 constexpr double kRealMin = 2.9387358770557188e-39;   // 2^-128
 
 // Writes exactly 17 bytes at out: sign blank or "-", d.dddddddddd, "E", sign,
