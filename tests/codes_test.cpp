@@ -37,6 +37,7 @@ TEST(SjisToJis, CharactersAndTheirGlyphCodes) {
         {0x8181, 0x2161, 0x0141},  // ＝
         {0x8140, 0x2121, 0x0101},  // ideographic space
         {0x817E, 0x215F, 0x013F},  // last trail before the 0x7F gap
+        {0x817F, 0x2160, 0x0140},  // trail 0x7F, no character: as it stands
         {0x8180, 0x2160, 0x0140},  // first trail after the gap
         {0x819E, 0x217E, 0x015E},  // last cell of an odd row
         {0x819F, 0x2221, 0x0201},  // first cell of the even row

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -339,6 +338,22 @@ TEST_F(StrokeFontTest, FirstPointOfAGlyphIsNeverSkipped) {
     EXPECT_EQ(ReadPoints(font, 1), std::vector<GridPoint>({{5, 7}}));
     ASSERT_NE(font.SelectGlyph(0x0102), StrokeFont::kAbsentGlyph);
     EXPECT_EQ(ReadPoints(font, 2), std::vector<GridPoint>({{5, 7}, {8, 8}}));
+}
+
+TEST_F(StrokeFontTest, AbsentGlyphLeavesTheBitWindowAsItWas) {
+    // After the first point of 0x0101, twelve bits of its second word wait
+    // in the window. Selecting the absent 0x0102 reads its index entry but
+    // keeps the window, so the next point takes x from those bits and the
+    // rest of y from the words after that entry (0x0103's absent entry, all
+    // ones): y = 00 followed by eight one bits.
+    RawFontFile first;
+    first.AddGlyph(2, PackTenBitValues({5, 7, 9, 100, 1023, 0, 1023, 0}));
+    WriteRaw(first, RawFontFile());
+
+    ASSERT_EQ(font.SelectGlyph(0x0101), 0u);
+    EXPECT_EQ(ReadPoints(font, 1), std::vector<GridPoint>({{5, 7}}));
+    ASSERT_EQ(font.SelectGlyph(0x0102), StrokeFont::kAbsentGlyph);
+    EXPECT_EQ(ReadPoints(font, 1), std::vector<GridPoint>({{9, 255}}));
 }
 
 TEST_F(StrokeFontTest, GlyphWalkHandsOutContoursWithoutEndMarkers) {
