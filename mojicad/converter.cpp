@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/run_stop.h"
+#include "util/text.h"
 
 namespace mojicad {
 
@@ -21,8 +22,12 @@ constexpr const char* kNotFound =
 constexpr const char* kNoText =
     "\x95\xB6\x8E\x9A\x97\xF1\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";  // "文字列がありません"
 
+// A text keeps its first 255 bytes, also when a long name makes it longer.
 std::string FontFileMessage(const std::string& name) {
-    return std::string(kFontFile) + name + kNotFound;
+    std::string message = kFontFile;
+    util::AppendText(message, name);
+    util::AppendText(message, kNotFound);
+    return message;
 }
 
 // Steps from the font list to the end of the drawing run.
@@ -58,6 +63,8 @@ int ConverterMain(const std::vector<std::string>& words, const std::string& prog
     ConverterSettings settings;
     ReadCommandLine(settings, words, textFromUtf8);
     out.Append(kBanner);
+    // On the screen while the run goes on, and kept by a Ctrl-C.
+    out.Flush();
     exchange::ExchangeState state;
     exchange::ExchangeSession session;
     if (!session.StartExchange(state)) return 0;

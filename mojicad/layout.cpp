@@ -10,6 +10,11 @@ namespace {
 
 constexpr int kEndMarker = 1023;
 
+// Every result that could leave the real type's range is checked where it
+// arises, as the real type's arithmetic does: the run ends with run-time
+// error 205 (exchange::InRealRange).
+using exchange::InRealRange;
+
 // Receives a glyph's contours and writes each segment, the closing one
 // included, as a line record.
 class SegmentWriter : public font::OutlineSink {
@@ -50,9 +55,9 @@ private:
 
     Local ToLocal(int x, int y) const {
         if (vertical_) {
-            return {y / 1023.0 * cellWidth_ + penAdvance_, x / 1023.0 * cellHeight_};
+            return {InRealRange(y / 1023.0 * cellWidth_ + penAdvance_), x / 1023.0 * cellHeight_};
         }
-        return {x / 1023.0 * cellWidth_ + penAdvance_, (1023 - y) / 1023.0 * cellHeight_};
+        return {InRealRange(x / 1023.0 * cellWidth_ + penAdvance_), (1023 - y) / 1023.0 * cellHeight_};
     }
 
     void DrawSegment(int x1, int y1, int x2, int y2) {
@@ -61,9 +66,10 @@ private:
     }
 
     exchange::RealPoint Place(Local p) const {
-        double w = p.u + p.v * sinPitch_ / cosPitch_;
-        return {w * cosAngle_ - p.v * sinAngle_ + origin_.x,
-                w * sinAngle_ + p.v * cosAngle_ + origin_.y};
+        const double w = InRealRange(p.u + InRealRange(p.v * sinPitch_ / cosPitch_));
+        // The sums are checked here; WriteLineRecord checks the end points.
+        return {InRealRange(w * cosAngle_ - p.v * sinAngle_) + origin_.x,
+                InRealRange(w * sinAngle_ + p.v * cosAngle_) + origin_.y};
     }
 
     void EmitSegment(Local a, Local b) {
@@ -92,15 +98,16 @@ private:
 }  // namespace
 
 double DirectionAngle(double dx, double dy) {
-    if (dx > 0) {
-        if (dy >= 0) return std::atan(dy / dx);
-        return std::atan(dy / dx) + 2 * kPi;
-    }
     if (dx == 0) {
         if (dy > 0) return kPi / 2;
         return 3 * kPi / 2;
     }
-    return std::atan(dy / dx) + kPi;
+    const double slope = InRealRange(dy / dx);
+    if (dx > 0) {
+        if (dy >= 0) return std::atan(slope);
+        return std::atan(slope) + 2 * kPi;
+    }
+    return std::atan(slope) + kPi;
 }
 
 void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) {
@@ -115,7 +122,7 @@ void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) 
         if (c.fullWidth) {
             writer.SetCell(penAdvance, s.width, s.height);
             font::WalkGlyph(converter.font, c.code, writer);
-            penAdvance = penAdvance + s.step;
+            penAdvance = InRealRange(penAdvance + s.step);
         } else {
             if (s.vertical) {
                 writer.SetCell(penAdvance, s.width, s.height / 2);
@@ -123,7 +130,7 @@ void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) 
                 writer.SetCell(penAdvance, s.width / 2, s.height);
             }
             font::WalkGlyph(converter.font, c.code, writer);
-            penAdvance = penAdvance + s.step / 2;
+            penAdvance = InRealRange(penAdvance + s.step / 2);
         }
     }
 }
@@ -148,9 +155,9 @@ void RunCopyMode(Converter& converter) {
             // A text type or group without a table entry leaves the sizes as they were.
             if (k >= 1 && k <= 10 && g >= 0 && g <= 15) {
                 const double scale = state.groupScales[g];
-                s.width = state.typeWidths[k] * scale;
-                s.height = state.typeHeights[k] * scale;
-                s.step = (state.typeSpacings[k] + state.typeWidths[k]) * scale;
+                s.width = InRealRange(state.typeWidths[k] * scale);
+                s.height = InRealRange(state.typeHeights[k] * scale);
+                s.step = InRealRange(InRealRange(state.typeSpacings[k] + state.typeWidths[k]) * scale);
             }
         }
         if (s.echoRecords && rc > 0) exchange::WriteRecord(state, rc, converter.session.outgoing());

@@ -19,7 +19,7 @@ int RunProgram(OutputBuffer& out, const std::function<int()>& body) {
         line = stop.line();
     } catch (const std::bad_alloc&) {
         status = 203;  // heap overflow
-        line = RuntimeErrorLine(status, platform::IoOp::Open);
+        line = RuntimeErrorLine(status, kPlaceMemory);
     }
     try {
         out.AppendLine(line);

@@ -4,17 +4,21 @@
 
 namespace util {
 
-std::string RuntimeErrorLine(int number, platform::IoOp op) {
+unsigned PlaceOf(platform::IoOp op) { return 0x0010u * (static_cast<unsigned>(op) + 1u); }
+
+std::string RuntimeErrorLine(int number, unsigned place) {
     char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at 0001:%04X.", number % 1000,
-                  0x0010u * (static_cast<unsigned>(op) + 1u));
+    std::snprintf(line, sizeof line, "Runtime error %03d at 0001:%04X.", number % 1000, place & 0xFFFFu);
     return line;
 }
 
-void FailIo(platform::IoOp op) { FailWith(platform::LastErrorNumber(op), op); }
+void FailIo(platform::IoOp op) {
+    const int number = platform::LastErrorNumber(op);
+    throw RunStop(RunStop::Kind::RuntimeError, number, RuntimeErrorLine(number, PlaceOf(op)));
+}
 
-void FailWith(int number, platform::IoOp op) {
-    throw RunStop(RunStop::Kind::RuntimeError, number, RuntimeErrorLine(number, op));
+void FailOverflow() {
+    throw RunStop(RunStop::Kind::RuntimeError, 205, RuntimeErrorLine(205, kPlaceArithmetic));
 }
 
 }  // namespace util

@@ -32,14 +32,18 @@ private:
     std::string fileName_;
 };
 
-// "Runtime error NNN at XXXX:XXXX." for the given error number; the place
-// names the kind of operation that failed.
-std::string RuntimeErrorLine(int number, platform::IoOp op);
+// Where a run stopped, shown in the run-time error line: the kind of file
+// operation (0010 open ... 0080 seek), arithmetic, or memory.
+constexpr unsigned kPlaceArithmetic = 0x0100;
+constexpr unsigned kPlaceMemory = 0x0110;
+unsigned PlaceOf(platform::IoOp op);
+
+// "Runtime error NNN at 0001:XXXX." for the error number and the place.
+std::string RuntimeErrorLine(int number, unsigned place);
 
 // Throws the run-time error of the last failed operation of kind op.
 [[noreturn]] void FailIo(platform::IoOp op);
-// Throws a run-time error with a given number (101 for a write that cannot
-// complete, 205 for a real number beyond the real type's range).
-[[noreturn]] void FailWith(int number, platform::IoOp op);
+// Throws run-time error 205: a real number beyond the real type's range.
+[[noreturn]] void FailOverflow();
 
 }  // namespace util
