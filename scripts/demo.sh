@@ -5,8 +5,7 @@
 # mojicad on the sample exchange file, and mojisvg on both results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh cmake make g++ libgtest-dev python3 libfreetype-dev \
-  fonts-ipafont-gothic fonts-ipafont-mincho
+bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build >/dev/null
 cmake --build build -j "$jobs" --target mojicad mojixy mojifont mojisvg fonts
