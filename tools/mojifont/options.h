@@ -1,0 +1,29 @@
+// The command line of mojifont.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/mojifont/builder.h"
+
+namespace mojifont {
+
+// A command line that cannot be used; what() says why, in one line.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Command {
+    bool help = false;
+    BuildOptions build;
+};
+
+// The arguments after the program name. Throws UsageError.
+Command ParseCommandLine(const std::vector<std::string>& args);
+
+// The text that --help writes.
+std::string UsageText();
+
+}  // namespace mojifont

@@ -1,0 +1,592 @@
+// The built mojifont, run as a user runs it on installed fonts: where each
+// glyph of a table of characters lands, that mojixy reads them back, and that
+// the outlines are faithful to FreeType's own rendering of the same glyphs.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "font/font_writer.h"
+#include "font/glyph_walk.h"
+#include "font/jis_unicode.h"
+#include "font/stroke_font.h"
+#include "run_support.h"
+
+namespace {
+
+using mojifont_test::Exists;
+using mojifont_test::ListDir;
+using mojifont_test::ReadFile;
+using mojifont_test::RunResult;
+using mojifont_test::TempDir;
+
+struct SourceFont {
+    const char* label;
+    const char* path;
+    const char* base;  // base name of the stroke font built from it
+    const char* rows;  // the rows built, few to keep the tests quick
+};
+
+const SourceFont kGothic{"IPA Gothic", GOTHIC_FONT_PATH, "gothic", "1,3,4,20,47-48"};
+// A font without kanji, and with typographic metrics unlike a CJK font's.
+const SourceFont kLatin{"DejaVu Sans", LATIN_FONT_PATH, "latin", "1-6,20"};
+
+bool RowChosen(const SourceFont& font, int row) {
+    std::stringstream list(font.rows);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const std::size_t dash = item.find('-');
+        const int first = std::stoi(item.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(item.substr(dash + 1));
+        if (row >= first && row <= last) return true;
+    }
+    return false;
+}
+
+RunResult RunMojifont(const std::vector<std::string>& args, const std::string& cwd = "") {
+    return mojifont_test::Run(MOJIFONT_PATH, args, cwd);
+}
+
+// The stroke fonts built once for all tests here.
+class BuiltFonts {
+public:
+    static BuiltFonts& Get() {
+        static BuiltFonts fonts;
+        return fonts;
+    }
+    std::string Base(const SourceFont& font) const { return dir_ / "work/" + font.base; }
+    std::string WorkDir() const { return dir_ / "work"; }
+    std::string ProgramDir() const { return dir_ / "prog"; }
+    // The run that built the font; null when the source font is not installed.
+    const RunResult* Result(const SourceFont& font) const {
+        return &font == &kGothic ? gothic_.get() : latin_.get();
+    }
+
+private:
+    BuiltFonts() {
+        ::mkdir((dir_ / "work").c_str(), 0755);
+        ::mkdir((dir_ / "prog").c_str(), 0755);
+        // mojixy away from any configuration file beside the built one.
+        mojifont_test::WriteFile(dir_ / "prog/mojixy", ReadFile(MOJIXY_PATH));
+        ::chmod((dir_ / "prog/mojixy").c_str(), 0755);
+        gothic_ = Build(kGothic);
+        latin_ = Build(kLatin);
+    }
+    std::unique_ptr<RunResult> Build(const SourceFont& font) {
+        if (!Exists(font.path)) return nullptr;
+        return std::make_unique<RunResult>(RunMojifont({"--rows", font.rows, font.path, Base(font)}));
+    }
+
+    TempDir dir_;
+    std::unique_ptr<RunResult> gothic_;
+    std::unique_ptr<RunResult> latin_;
+};
+
+// Skips the test when its source font is not installed.
+#define REQUIRE_FONT(font)                                                       \
+    if (!Exists((font).path))                                                    \
+    GTEST_SKIP() << (font).label << " is not installed at " << (font).path        \
+                 << "; it is the source font of this test"
+
+// A glyph as read back from a stroke font.
+struct ReadBack {
+    bool present = false;
+    font::GlyphOutline contours;
+};
+
+class Collector : public font::OutlineSink {
+public:
+    explicit Collector(font::GlyphOutline& out) : out_(out) {}
+    void ContourStart(int x, int y) override { out_.push_back({{x, y}}); }
+    void ContourPoint(int x, int y) override { out_.back().push_back({x, y}); }
+    void ContourEnd() override {}
+    void GlyphEnd() override {}
+
+private:
+    font::GlyphOutline& out_;
+};
+
+ReadBack ReadGlyph(const std::string& base, font::GlyphCode code) {
+    unsigned char buffer[1024];
+    font::StrokeFont reader;
+    reader.SetFont(base, buffer, sizeof buffer);
+    ReadBack glyph;
+    Collector collector(glyph.contours);
+    glyph.present = font::WalkGlyph(reader, code, collector);
+    reader.CloseFont();
+    return glyph;
+}
+
+std::uint32_t EntryAt(const std::string& file, std::size_t offset) {
+    std::uint32_t entry = 0;
+    for (int i = 3; i >= 0; --i) entry = entry << 8 | static_cast<unsigned char>(file.at(offset + i));
+    return entry;
+}
+
+enum class Expect { Glyph, NoContours, Absent };
+
+struct Character {
+    const char* name;
+    const SourceFont* source;
+    std::uint16_t jis;
+    char32_t codePoint;    // as the source font has it
+    const char* shiftJis;  // the character as mojixy takes it
+    bool secondFile;       // lands in the ".qs2" file
+    int indexRow;          // the row of that file's glyph index (from 1)
+    int cell;
+    Expect expect;
+};
+
+const Character kCharacters[] = {
+    {"kanji", &kGothic, 0x3441, 0x6F22, "\x8A\xBF", false, 20, 33, Expect::Glyph},        // 漢
+    {"hiragana", &kGothic, 0x2422, 0x3042, "\x82\xA0", false, 4, 2, Expect::Glyph},       // あ
+    {"fullwidth_letter", &kGothic, 0x2341, 0xFF21, "\x82\x60", false, 3, 33, Expect::Glyph},  // Ａ
+    {"wave_dash", &kGothic, 0x2141, 0x301C, "\x81\x60", false, 1, 33, Expect::Glyph},     // 〜
+    {"ideographic_space", &kGothic, 0x2121, 0x3000, "\x81\x40", false, 1, 1, Expect::NoContours},
+    {"row_48_kanji", &kGothic, 0x5021, 0x5F0C, "\x98\x9F", true, 1, 1, Expect::Glyph},    // 弌
+    {"last_of_first_file", &kGothic, 0x4F53, 0x8155, "\x98\x72", false, 47, 51, Expect::Glyph},  // 腕
+    {"kanji_lacking", &kLatin, 0x3441, 0x6F22, "\x8A\xBF", false, 20, 33, Expect::Absent},
+    {"greek_capital", &kLatin, 0x2621, 0x0391, "\x83\x9F", false, 6, 1, Expect::Glyph},  // Α
+};
+
+void PrintTo(const Character& c, std::ostream* os) { *os << c.name << " from " << c.source->label; }
+
+std::string NameOf(const ::testing::TestParamInfo<Character>& info) {
+    return std::string(info.param.name) + "_" + info.param.source->base;
+}
+
+std::vector<Character> WithOutlines() {
+    std::vector<Character> some;
+    for (const Character& c : kCharacters) {
+        if (c.expect == Expect::Glyph) some.push_back(c);
+    }
+    return some;
+}
+
+font::GlyphCode CodeOf(const Character& c) { return static_cast<font::GlyphCode>(c.jis - 0x2020); }
+
+class EachCharacter : public ::testing::TestWithParam<Character> {};
+class EachOutline : public ::testing::TestWithParam<Character> {};
+
+TEST_P(EachCharacter, LandsInItsFileAndCell) {
+    const Character& c = GetParam();
+    REQUIRE_FONT(*c.source);
+    const BuiltFonts& fonts = BuiltFonts::Get();
+    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->err;
+    const std::string base = fonts.Base(*c.source);
+    const std::string file = ReadFile(base + (c.secondFile ? ".qs2" : ".qs1"));
+    const std::uint32_t entry = EntryAt(file, 2 + 4 * ((c.indexRow - 1) * 94 + (c.cell - 1)));
+    const ReadBack glyph = ReadGlyph(base, CodeOf(c));
+    switch (c.expect) {
+    case Expect::Absent:
+        EXPECT_EQ(entry, 0xFFFFFFFFu);
+        EXPECT_FALSE(glyph.present);
+        break;
+    case Expect::NoContours:
+        EXPECT_NE(entry, 0xFFFFFFFFu);
+        EXPECT_TRUE(glyph.present);
+        EXPECT_TRUE(glyph.contours.empty());
+        break;
+    case Expect::Glyph:
+        ASSERT_NE(entry, 0xFFFFFFFFu);
+        EXPECT_LT(17674u + entry, file.size());
+        ASSERT_TRUE(glyph.present);
+        EXPECT_FALSE(glyph.contours.empty());
+        for (const font::Contour& contour : glyph.contours) {
+            ASSERT_GE(contour.size(), 2u);
+            EXPECT_NE(contour.back(), contour.front()) << "the closing point is stored";
+            for (std::size_t i = 1; i < contour.size(); ++i) EXPECT_NE(contour[i], contour[i - 1]);
+        }
+        break;
+    }
+}
+
+// mojixy's point lines of a glyph, back on the grid (width and height 10 mm).
+std::vector<std::vector<font::GridPoint>> ParseDump(const std::string& out, bool& wellFormed) {
+    std::vector<std::vector<font::GridPoint>> contours;
+    std::vector<font::GridPoint> current;
+    wellFormed = true;
+    std::size_t pos = 0;
+    int emptyInRow = 0;
+    while (pos < out.size()) {
+        const std::size_t end = out.find("\r\n", pos);
+        if (end == std::string::npos) {
+            wellFormed = false;
+            break;
+        }
+        const std::string line = out.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.empty()) {
+            if (++emptyInRow == 1 && !current.empty()) contours.push_back(current);
+            current.clear();
+            continue;
+        }
+        emptyInRow = 0;
+        double x = 0;
+        double y = 0;
+        if (std::sscanf(line.c_str(), "%lf %lf", &x, &y) != 2) wellFormed = false;
+        const double gx = x * 102.3;
+        const double gy = 1023 - y * 102.3;
+        if (std::fabs(gx - std::round(gx)) > 1e-6 || std::fabs(gy - std::round(gy)) > 1e-6) wellFormed = false;
+        current.push_back({static_cast<int>(std::lround(gx)), static_cast<int>(std::lround(gy))});
+    }
+    return contours;
+}
+
+TEST_P(EachCharacter, MojixyReadsItBack) {
+    const Character& c = GetParam();
+    REQUIRE_FONT(*c.source);
+    const BuiltFonts& fonts = BuiltFonts::Get();
+    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->err;
+    // The name is upper-cased by mojixy; the files have lower-case names.
+    const RunResult r = mojifont_test::Run(fonts.ProgramDir() + "/mojixy",
+                                           {std::string("-FONT=") + c.source->base, c.shiftJis},
+                                           fonts.WorkDir(), {"LC_ALL=C"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("not found"), std::string::npos) << r.out;
+    switch (c.expect) {
+    case Expect::Absent:
+        EXPECT_EQ(r.out, "");
+        return;
+    case Expect::NoContours:
+        EXPECT_EQ(r.out, "\r\n");
+        return;
+    case Expect::Glyph:
+        break;
+    }
+    bool wellFormed = false;
+    const auto dumped = ParseDump(r.out, wellFormed);
+    EXPECT_TRUE(wellFormed) << r.out.substr(0, 400);
+    ASSERT_GE(r.out.size(), 4u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 4), "\r\n\r\n");
+    const ReadBack glyph = ReadGlyph(fonts.Base(*c.source), CodeOf(c));
+    ASSERT_EQ(dumped.size(), glyph.contours.size());
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        // mojixy closes each contour by repeating its first point.
+        font::Contour expected = glyph.contours[i];
+        expected.push_back(expected.front());
+        ASSERT_EQ(dumped[i].size(), expected.size()) << "contour " << i;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(dumped[i][k], expected[k]) << "contour " << i << " point " << k;
+        }
+    }
+}
+
+// A monochrome picture in FreeType's pixel frame: pixel (col, row) covers x
+// from col to col + 1 and y (upward, from the baseline) from row to row + 1.
+struct Picture {
+    int left, bottom, width, height;
+    std::vector<unsigned char> pixels;
+    Picture(int l, int b, int w, int h) : left(l), bottom(b), width(w), height(h), pixels(w * h, 0) {}
+    unsigned char& At(int col, int row) { return pixels[(row - bottom) * width + (col - left)]; }
+};
+
+// Fills polygons (in the pixel frame, y upward) by the nonzero winding rule,
+// sampling each pixel at its centre.
+void FillNonzero(const std::vector<std::vector<std::pair<double, double>>>& polygons, Picture& picture,
+                 unsigned char bit) {
+    for (int row = picture.bottom; row < picture.bottom + picture.height; ++row) {
+        const double y = row + 0.5;
+        std::vector<std::pair<double, int>> crossings;  // x, winding change
+        for (const auto& poly : polygons) {
+            for (std::size_t i = 0; i < poly.size(); ++i) {
+                const auto& a = poly[i];
+                const auto& b = poly[(i + 1) % poly.size()];
+                if ((a.second <= y) == (b.second <= y)) continue;
+                const double x = a.first + (y - a.second) * (b.first - a.first) / (b.second - a.second);
+                crossings.push_back({x, b.second > a.second ? 1 : -1});
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].second;
+            if (winding == 0) continue;
+            for (int col = picture.left; col < picture.left + picture.width; ++col) {
+                const double x = col + 0.5;
+                if (x >= crossings[i].first && x < crossings[i + 1].first) picture.At(col, row) |= bit;
+            }
+        }
+    }
+}
+
+class FreeTypeFace {
+public:
+    explicit FreeTypeFace(const char* path) {
+        if (FT_Init_FreeType(&library_) != 0 || FT_New_Face(library_, path, 0, &face_) != 0) {
+            throw std::runtime_error(std::string("FreeType cannot open ") + path);
+        }
+    }
+    ~FreeTypeFace() {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    FT_Face face() const { return face_; }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+struct Overlap {
+    double iou = 0;
+    long ours = 0;
+    long theirs = 0;
+};
+
+// The read-back glyph filled by the nonzero rule against FreeType's own
+// monochrome rendering of the code point, unhinted, at ppem pixels per em,
+// both on the same em box: the em box spans the em upward from the
+// typographic descender, the cell's bottom edge.
+Overlap CompareWithFreeType(const SourceFont& source, char32_t codePoint, const font::GlyphOutline& glyph,
+                            int ppem) {
+    FreeTypeFace ft(source.path);
+    FT_Face face = ft.face();
+    const auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 == nullptr || os2->sTypoAscender - os2->sTypoDescender != face->units_per_EM) {
+        ADD_FAILURE() << source.label << ": typographic metrics do not span the em";
+        return {};
+    }
+    const double emTop = static_cast<double>(os2->sTypoAscender) * ppem / face->units_per_EM;
+    const double perGrid = ppem / 1023.0;
+    std::vector<std::vector<std::pair<double, double>>> polygons;
+    for (const font::Contour& contour : glyph) {
+        polygons.emplace_back();
+        for (const font::GridPoint& p : contour) polygons.back().push_back({p.x * perGrid, emTop - p.y * perGrid});
+    }
+
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(ppem), static_cast<FT_UInt>(ppem)) != 0 ||
+        FT_Load_Char(face, codePoint, FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
+        ADD_FAILURE() << "FreeType cannot render U+" << std::hex << static_cast<unsigned>(codePoint);
+        return {};
+    }
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    EXPECT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_MONO);
+    const int rows = static_cast<int>(bitmap.rows);
+    const int cols = static_cast<int>(bitmap.width);
+    const int left = std::min(0, slot->bitmap_left) - 2;
+    const int right = std::max(ppem, slot->bitmap_left + cols) + 2;
+    const int bottom = std::min(static_cast<int>(std::floor(emTop)) - ppem, slot->bitmap_top - rows) - 2;
+    const int top = std::max(static_cast<int>(std::ceil(emTop)), slot->bitmap_top) + 2;
+    Picture picture(left, bottom, right - left, top - bottom);
+    FillNonzero(polygons, picture, 1);
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* line = bitmap.buffer + r * bitmap.pitch;
+        for (int col = 0; col < cols; ++col) {
+            if (line[col / 8] & (0x80 >> (col % 8))) picture.At(slot->bitmap_left + col, slot->bitmap_top - 1 - r) |= 2;
+        }
+    }
+    Overlap o;
+    long both = 0;
+    long either = 0;
+    for (unsigned char p : picture.pixels) {
+        both += p == 3;
+        either += p != 0;
+        o.ours += (p & 1) != 0;
+        o.theirs += (p & 2) != 0;
+    }
+    o.iou = either > 0 ? static_cast<double>(both) / either : 0;
+    return o;
+}
+
+TEST_P(EachOutline, IsFaithfulToFreeTypesRendering) {
+    const Character& c = GetParam();
+    REQUIRE_FONT(*c.source);
+    const BuiltFonts& fonts = BuiltFonts::Get();
+    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->err;
+    const ReadBack glyph = ReadGlyph(fonts.Base(*c.source), CodeOf(c));
+    ASSERT_TRUE(glyph.present);
+    for (int ppem : {256, 512}) {
+        const Overlap o = CompareWithFreeType(*c.source, c.codePoint, glyph.contours, ppem);
+        // Both pictures have a sizeable glyph in them.
+        EXPECT_GT(o.theirs, ppem * ppem / 100);
+        EXPECT_GT(o.ours, ppem * ppem / 100);
+        EXPECT_GE(o.iou, 0.97) << c.name << " at " << ppem << " pixels per em";
+        std::printf("  IoU %-18s U+%04X %s, %d px/em: %.4f (%ld pixels ours, %ld FreeType's)\n", c.name,
+                    static_cast<unsigned>(c.codePoint), c.source->label, ppem, o.iou, o.ours, o.theirs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EachCharacter, ::testing::ValuesIn(kCharacters), NameOf);
+INSTANTIATE_TEST_SUITE_P(Table, EachOutline, ::testing::ValuesIn(WithOutlines()), NameOf);
+
+// Every JIS X 0208 character of the built rows is present exactly when the
+// font has it in either spelling; all other rows stay absent; the report
+// tells the counts and the sizes; no temporary file is left.
+TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
+    const BuiltFonts& fonts = BuiltFonts::Get();
+    int checkedFonts = 0;
+    for (const SourceFont* source : {&kGothic, &kLatin}) {
+        if (!Exists(source->path)) continue;
+        ++checkedFonts;
+        const RunResult& run = *fonts.Result(*source);
+        ASSERT_EQ(run.status, 0) << run.err;
+        FreeTypeFace ft(source->path);
+        const auto fontHas = [&ft](char32_t cp) { return cp != 0 && FT_Get_Char_Index(ft.face(), cp) != 0; };
+        const std::string base = fonts.Base(*source);
+        const std::string files[2] = {ReadFile(base + ".qs1"), ReadFile(base + ".qs2")};
+        int present = 0;
+        int lacking = 0;
+        for (int row = 1; row <= 94; ++row) {
+            for (int cell = 1; cell <= 94; ++cell) {
+                const auto jis = static_cast<std::uint16_t>((row + 0x20) << 8 | (cell + 0x20));
+                const char32_t cp = font::UnicodeOfJis(jis);
+                if (cp == 0) continue;
+                const bool second = row >= 48;
+                const int indexRow = second ? row - 47 : row;
+                const std::uint32_t entry = EntryAt(files[second], 2 + 4 * ((indexRow - 1) * 94 + cell - 1));
+                const bool has = fontHas(cp) || fontHas(font::AlternateUnicodeOfJis(jis));
+                const bool expected = RowChosen(*source, row) && has;
+                EXPECT_EQ(entry != 0xFFFFFFFFu, expected)
+                    << source->label << " JIS " << std::hex << jis << " U+" << static_cast<unsigned>(cp);
+                if (RowChosen(*source, row)) (has ? present : lacking) += 1;
+            }
+        }
+        EXPECT_GT(present, 0);
+        const std::regex report(
+            "mojifont: [^\n]*: (\\d+) characters written, (\\d+) not in the font\n"
+            "mojifont: [^\n]*\\.qs1: (\\d+) bytes\n"
+            "mojifont: [^\n]*\\.qs2: (\\d+) bytes\n");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(run.err, m, report)) << run.err;
+        EXPECT_EQ(std::stoi(m[1]), present) << source->label;
+        EXPECT_EQ(std::stoi(m[2]), lacking) << source->label;
+        EXPECT_EQ(std::stoul(m[3]), files[0].size());
+        EXPECT_EQ(std::stoul(m[4]), files[1].size());
+        std::printf("  %s rows %s: %d written, %d lacking, %zu + %zu bytes\n", source->label, source->rows,
+                    present, lacking, files[0].size(), files[1].size());
+    }
+    if (checkedFonts == 0) GTEST_SKIP() << "neither " << kGothic.path << " nor " << kLatin.path << " is installed";
+    std::vector<std::string> expectedFiles;
+    for (const SourceFont* source : {&kGothic, &kLatin}) {
+        if (!Exists(source->path)) continue;
+        expectedFiles.push_back(std::string(source->base) + ".qs1");
+        expectedFiles.push_back(std::string(source->base) + ".qs2");
+    }
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(ListDir(fonts.WorkDir()), expectedFiles);
+}
+
+TEST(BuiltFont, CoarserToleranceFewerPoints) {
+    REQUIRE_FONT(kGothic);
+    TempDir dir;
+    std::vector<std::size_t> sizes;
+    for (const char* tolerance : {"0.1", "0.5", "4"}) {
+        const std::string base = dir / (std::string("t") + tolerance);
+        const RunResult r = RunMojifont({"--tolerance", tolerance, "--rows", "20", kGothic.path, base});
+        ASSERT_EQ(r.status, 0) << r.err;
+        sizes.push_back(ReadFile(base + ".qs1").size());
+    }
+    EXPECT_GT(sizes[0], sizes[1]);
+    EXPECT_GT(sizes[1], sizes[2]);
+}
+
+// A failed run: a non-zero status, one line on standard error, and the
+// output directory as it was.
+TEST(Failures, LeaveNothingBehind) {
+    REQUIRE_FONT(kGothic);
+    TempDir dir;
+    mojifont_test::WriteFile(dir / "notafont.ttf", "This is a text file, not a font.\n");
+    mojifont_test::WriteFile(dir / "empty.ttf", "");
+    ::mkdir((dir / "out").c_str(), 0755);
+    ::mkdir((dir / "out/dir.qs2").c_str(), 0755);
+    // An earlier font of the same name stays as it was.
+    mojifont_test::WriteFile(dir / "out/old.qs1", "old one");
+    mojifont_test::WriteFile(dir / "out/old.qs2", "old two");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* mentions;  // in the error line
+    } cases[] = {
+        {"missing font file", {dir / "nofont.ttf", dir / "out/old"}, "nofont.ttf: No such file"},
+        {"not a font", {dir / "notafont.ttf", dir / "out/old"}, "notafont.ttf is not a font"},
+        {"empty file", {dir / "empty.ttf", dir / "out/old"}, "empty.ttf is not a font"},
+        {"directory as the font", {dir / "out", dir / "out/old"}, "out: Is a directory"},
+        {"face index past the faces", {"--face", "1", kGothic.path, dir / "out/old"}, "no face 1"},
+        {"output directory missing", {kGothic.path, dir / "out/missing/new"}, "missing/new.qs1: No such file"},
+        {"output name taken by a directory", {kGothic.path, dir / "out/dir"}, "dir.qs2: Is a directory"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (::geteuid() != 0) {  // permissions do not stop the superuser
+        ::mkdir((dir / "out/readonly").c_str(), 0555);
+        all.push_back({"read-only output directory", {kGothic.path, dir / "out/readonly/new"},
+                       "readonly/new.qs1: Permission denied"});
+    }
+    for (const Case& c : all) {
+        const RunResult r = RunMojifont(c.args, dir.path());
+        EXPECT_NE(r.status, 0) << c.what;
+        EXPECT_EQ(r.err.rfind("mojifont: ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.back(), '\n') << c.what;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+        std::vector<std::string> left = ListDir(dir / "out");
+        left.erase(std::remove(left.begin(), left.end(), "readonly"), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"dir.qs2", "old.qs1", "old.qs2"})) << c.what;
+        EXPECT_EQ(ListDir(dir / "out/dir.qs2"), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(ReadFile(dir / "out/old.qs1"), "old one") << c.what;
+        EXPECT_EQ(ReadFile(dir / "out/old.qs2"), "old two") << c.what;
+    }
+    // The same output name works once the input is right, and replaces the
+    // earlier font.
+    const RunResult ok = RunMojifont({"--rows", "3", kGothic.path, dir / "out/old"});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(ReadGlyph(dir / "out/old", 0x0321).present);
+    std::vector<std::string> left = ListDir(dir / "out");
+    left.erase(std::remove(left.begin(), left.end(), "readonly"), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"dir.qs2", "old.qs1", "old.qs2"}));
+}
+
+TEST(CommandLine, MistakesAreOneLineAndWriteNothing) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> mistakes = {
+        {},
+        {"font.ttf"},
+        {"font.ttf", "out", "extra"},
+        {"--frobnicate", "font.ttf", "out"},
+        {"--face", "x", "font.ttf", "out"},
+        {"--face", "-1", "font.ttf", "out"},
+        {"--tolerance", "0", "font.ttf", "out"},
+        {"--tolerance", "abc", "font.ttf", "out"},
+        {"--tolerance=", "font.ttf", "out"},
+        {"--rows", "0-5", "font.ttf", "out"},
+        {"--rows", "5-3", "font.ttf", "out"},
+        {"--rows", "95", "font.ttf", "out"},
+        {"--rows", "1,,2", "font.ttf", "out"},
+        {"font.ttf", "out", "--rows"},
+    };
+    for (const auto& args : mistakes) {
+        std::string shown;
+        for (const auto& a : args) shown += " " + a;
+        const RunResult r = RunMojifont(args, dir.path());
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.err.rfind("mojifont: ", 0), 0u) << shown << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+    const RunResult help = RunMojifont({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: mojifont [options] FONTFILE BASENAME\n", 0), 0u) << help.out;
+    for (const char* option : {"--face", "--tolerance", "--rows"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
