@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=build
-flags=()
+flags=(-DMOJI_TESTS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
-  flags=(-DMOJI_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  flags=(-DMOJI_TESTS=ON -DMOJI_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
