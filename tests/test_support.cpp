@@ -1,6 +1,7 @@
 #include "tests/test_support.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,7 +107,23 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         ::kill(pid, SIGINT);
     }
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    bool ended = false;
+    if (options.interruptWhen) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+            if (done == pid) {
+                ended = true;
+                break;
+            }
+            if (options.interruptWhen() || std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGINT);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    while (!ended && ::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
     RunResult result;
     if (WIFEXITED(wstatus)) {
@@ -119,6 +136,46 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         ::unlink(capture.c_str());
     }
     return result;
+}
+
+std::string WineProgram() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/bin:/bin";
+    std::size_t pos = 0;
+    while (pos <= dirs.size()) {
+        std::size_t end = dirs.find(':', pos);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(pos, end - pos) + "/wine";
+        if (end > pos && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        pos = end + 1;
+    }
+    return std::string();
+}
+
+std::string WinePrefix() {
+    if (const char* prefix = std::getenv("WINEPREFIX")) {
+        if (*prefix) return prefix;
+    }
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache) return std::string(cache) + "/moji/wine";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user ? user->pw_dir : "";
+    }
+    return std::string(home) + "/.cache/moji/wine";
+}
+
+RunResult RunUnderWine(const std::string& program, const std::vector<std::string>& args,
+                       const RunOptions& options) {
+    std::vector<std::string> wineArgs;
+    wineArgs.push_back(program);
+    wineArgs.insert(wineArgs.end(), args.begin(), args.end());
+    RunOptions wineOptions = options;
+    wineOptions.env = {"WINEDEBUG=-all", "WINEPREFIX=" + WinePrefix()};
+    if (const char* home = std::getenv("HOME")) wineOptions.env.push_back(std::string("HOME=") + home);
+    wineOptions.env.insert(wineOptions.env.end(), options.env.begin(), options.env.end());
+    return Run(WineProgram(), wineArgs, wineOptions);
 }
 
 std::string CrLf(const std::vector<std::string>& lines) {

@@ -2,6 +2,7 @@
 // programs as a user would.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,29 @@ struct RunOptions {
     std::vector<std::string> env;    // NAME=VALUE, added to a minimal environment
     std::string stdoutPath;          // empty: captured into RunResult::output
     int interruptAfterMs = -1;       // send SIGINT after that many milliseconds
+    // Send SIGINT as soon as this returns true, asked every 10 milliseconds
+    // while the program runs (and once 60 seconds have passed in any case).
+    std::function<bool()> interruptWhen;
 };
 
 // Runs program with args (argv[0] is program itself) and waits for it.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options = RunOptions());
+
+// Wine, for running the Windows build: the "wine" found on PATH, empty when
+// it is not installed.
+std::string WineProgram();
+
+// The Wine prefix (Wine's Windows installation) that the tests use:
+// WINEPREFIX where it is set, otherwise the one that scripts/test-windows.sh
+// sets up, ${XDG_CACHE_HOME:-$HOME/.cache}/moji/wine.
+std::string WinePrefix();
+
+// Runs a Windows program under Wine ("wine program args") as Run does. The
+// environment gets WINEPREFIX=WinePrefix() and WINEDEBUG=-all, which keeps
+// Wine's own messages off; options.env comes on top (the locale, say).
+RunResult RunUnderWine(const std::string& program, const std::vector<std::string>& args,
+                       const RunOptions& options = RunOptions());
 
 // Joins lines with CR LF after each.
 std::string CrLf(const std::vector<std::string>& lines);

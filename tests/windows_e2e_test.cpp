@@ -1,0 +1,723 @@
+// The Windows build (mojicad.exe and mojixy.exe, cross-built) run under Wine
+// on the inputs of the Linux end-to-end tests, next to the Linux build on the
+// same inputs: standard output, the exit status and every file left in the
+// host's directory must agree byte for byte.
+//
+// How Shift-JIS text reaches the Windows programs: Wine turns the Unix
+// arguments into Unicode by the Unix locale's character set, and
+// GetCommandLineA hands them out in the ANSI code page of Wine's Windows
+// locale, which Wine takes from the same Unix locale. With
+// LC_ALL=ja_JP.UTF-8 that is code page 932, so a text passed in UTF-8
+// arrives as its Shift-JIS bytes: あ, passed as E3 81 82, arrives as 82 A0
+// (ShiftJisBytesArriveOnTheCommandLine checks exactly that). The locale has
+// to exist on the machine (`localedef -i ja_JP -f UTF-8 ja_JP.UTF-8`, which
+// scripts/test-windows.sh runs); without it Wine falls back to code page
+// 1252. File names take the same road: a file that the Windows program names
+// in Shift-JIS has the UTF-8 spelling of that name on the Unix side.
+//
+// Wine writes the command line from the Unix arguments the way the C runtime
+// reads it back: the program's path and every argument that is empty or holds
+// a blank or a tab go in quotation marks, and a quotation mark inside an
+// argument gets a backslash. The programs take all of that as text, so such
+// arguments are compared with Linux runs given the words that Windows sees.
+//
+// The tests skip where Wine, the .exe files or the locale are missing, and
+// fail instead when CI=true: there they must run.
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "font/codes.h"
+#include "font/font_writer.h"
+#include "font/jis_unicode.h"
+#include "tests/test_support.h"
+
+using testing_support::CrLf;
+using testing_support::ReadFile;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const std::string kWindowsBinDir = MOJI_WINDOWS_BIN_DIR;
+// The Unix locale under which Wine's ANSI code page is 932.
+const char* const kJapaneseLocale = "ja_JP.UTF-8";
+
+// Why the Windows programs cannot run here; empty when they can.
+std::string Unavailable() {
+    if (kWindowsBinDir.empty()) {
+        return "this build has no MOJI_WINDOWS_BIN_DIR (scripts/test-windows.sh configures one)";
+    }
+    if (testing_support::WineProgram().empty()) {
+        return "Wine is not installed (scripts/test-windows.sh installs it)";
+    }
+    for (const char* exe : {"mojicad.exe", "mojixy.exe"}) {
+        const std::string path = kWindowsBinDir + "/" + exe;
+        if (::access(path.c_str(), R_OK) != 0) {
+            return path + " is missing (scripts/build-windows.sh builds it)";
+        }
+    }
+    locale_t japanese = ::newlocale(LC_CTYPE_MASK, kJapaneseLocale, static_cast<locale_t>(0));
+    if (japanese == static_cast<locale_t>(0)) {
+        return std::string("the locale ") + kJapaneseLocale +
+               " is missing, so Wine would not use code page 932 (scripts/test-windows.sh makes it)";
+    }
+    ::freelocale(japanese);
+    return std::string();
+}
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The Unix spelling, for Wine, of a Shift-JIS argument or file name: UTF-8,
+// which Wine turns back into the Shift-JIS bytes in code page 932.
+std::string ForWine(const std::string& sjis) {
+    std::string out;
+    for (std::size_t i = 0; i < sjis.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(sjis[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        if (!font::IsLeadByte(b) || i + 1 == sjis.size()) throw std::invalid_argument("not Shift-JIS: " + sjis);
+        const unsigned char trail = static_cast<unsigned char>(sjis[++i]);
+        const char32_t cp = font::UnicodeOfJis(font::SjisToJis(static_cast<std::uint16_t>(b << 8 | trail)));
+        if (cp == 0) throw std::invalid_argument("no JIS X 0208 character: " + sjis);
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::vector<std::string> ForWine(const std::vector<std::string>& args) {
+    std::vector<std::string> out;
+    for (const std::string& a : args) out.push_back(ForWine(a));
+    return out;
+}
+
+void MakeDirectory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path);
+}
+
+// One build's copy of the setting, laid out as a user does: a directory with
+// the program and its configuration file, and work/, the current directory.
+class Side {
+public:
+    Side(bool windows, const std::string& program) : windows_(windows), program_(program) {
+        MakeDirectory(dir_ / "work");
+    }
+
+    // Copies the program into the directory progDir as name (its Linux
+    // spelling without ".exe"; names are Shift-JIS).
+    void Install(const std::string& progDir = "prog", const std::string& name = "") {
+        progDir_ = progDir;
+        MakeDirectory(dir_ / Unix(progDir_));
+        const std::string base = name.empty() ? program_ : name;
+        programPath_ = Prog(windows_ ? base + ".exe" : base);
+        testing_support::CopyFile(windows_ ? kWindowsBinDir + "/" + program_ + ".exe"
+                                           : (program_ == "mojixy" ? MOJIXY_PATH : MOJICAD_PATH),
+                                  programPath_);
+    }
+
+    // A Shift-JIS name as this side's Unix file system spells it.
+    std::string Unix(const std::string& sjisName) const { return windows_ ? ForWine(sjisName) : sjisName; }
+    std::string Prog(const std::string& name) const { return dir_ / Unix(progDir_ + "/" + name); }
+    std::string Work(const std::string& name) const { return dir_ / Unix("work/" + name); }
+    std::string Root(const std::string& name) const { return dir_ / name; }
+
+    // Runs the program with args as the Unix argv; the locale is the one the
+    // arguments are meant for (for Wine: the one that picks its code page).
+    RunResult RunRaw(const std::vector<std::string>& args, const std::string& locale,
+                     RunOptions options = RunOptions()) const {
+        options.cwd = dir_ / "work";
+        options.env.push_back("LC_ALL=" + locale);
+        if (windows_) return testing_support::RunUnderWine(programPath_, args, options);
+        return testing_support::Run(programPath_, args, options);
+    }
+
+    // Runs the program with Shift-JIS args: as bytes in the C locale on
+    // Linux, in UTF-8 under the Japanese locale for Wine.
+    RunResult Run(const std::vector<std::string>& args, RunOptions options = RunOptions()) const {
+        if (windows_) return RunRaw(ForWine(args), kJapaneseLocale, options);
+        return RunRaw(args, "C", options);
+    }
+
+    // What the current directory holds: each name (in Shift-JIS, as the
+    // program saw it, for the ASCII names used here the same) with its
+    // contents, or "<directory>".
+    std::map<std::string, std::string> WorkFiles() const {
+        std::map<std::string, std::string> files;
+        const std::string work = dir_ / "work";
+        DIR* d = ::opendir(work.c_str());
+        if (d == nullptr) return files;
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            const std::string path = work + "/" + name;
+            if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                files[name] = "<directory>";
+            } else {
+                files[name] = ReadFile(path);
+            }
+        }
+        ::closedir(d);
+        return files;
+    }
+
+private:
+    TempDir dir_;
+    bool windows_;
+    std::string program_;
+    std::string progDir_ = "prog";
+    std::string programPath_;
+};
+
+// The Linux build and the Windows build side by side, set up alike.
+struct Pair {
+    explicit Pair(const std::string& program) : onLinux(false, program), onWindows(true, program) {}
+    void ForBoth(const std::function<void(Side&)>& f) {
+        f(onLinux);
+        f(onWindows);
+    }
+    Side onLinux;
+    Side onWindows;
+};
+
+void ExpectSameRun(const RunResult& onLinux, const RunResult& onWindows) {
+    EXPECT_EQ(onWindows.status, onLinux.status);
+    EXPECT_EQ(onWindows.output, onLinux.output);
+}
+
+void ExpectSameFiles(const Side& onLinux, const Side& onWindows) {
+    const auto expected = onLinux.WorkFiles();
+    const auto actual = onWindows.WorkFiles();
+    std::vector<std::string> expectedNames, actualNames;
+    for (const auto& f : expected) expectedNames.push_back(f.first);
+    for (const auto& f : actual) actualNames.push_back(f.first);
+    ASSERT_EQ(actualNames, expectedNames);
+    for (const auto& f : expected) EXPECT_EQ(actual.at(f.first), f.second) << f.first;
+}
+
+class WindowsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string why = Unavailable();
+        if (why.empty()) return;
+        if (InCi() && !kWindowsBinDir.empty()) FAIL() << why << "; with CI=true the Windows tests must run";
+        GTEST_SKIP() << why;
+    }
+};
+
+// ---------------------------------------------------------------- mojixy
+
+// The Linux end-to-end tests' font: Ａ a triangle with a repeated point and a
+// one-point contour, Ｂ without contours, 弌 (the first code of the second
+// file) a square.
+font::StrokeFontWriter DumperFont() {
+    font::StrokeFontWriter w;
+    w.SetGlyph(0x0321, {{{0, 1023}, {1022, 1023}, {1022, 1023}, {511, 0}}, {{100, 200}}});
+    w.SetGlyph(0x0322, {});
+    w.SetGlyph(0x3001, {{{0, 0}, {1022, 0}, {1022, 1023}, {0, 1023}}});
+    return w;
+}
+
+class WindowsMojixy : public WindowsEndToEnd {
+protected:
+    static std::unique_ptr<Pair> Setting() {
+        auto pair = std::make_unique<Pair>("mojixy");
+        pair->ForBoth([&](Side& s) {
+            s.Install();
+            // Lower-case files: the upper-case font name still finds them.
+            if (!DumperFont().Write(s.Work("fix"))) throw std::runtime_error("cannot write the font");
+        });
+        return pair;
+    }
+};
+
+const std::string kSecondFile = "\x98\x9f";  // 弌, code 0x3001, in the .qs2 file
+
+TEST_F(WindowsMojixy, SameAsLinux) {
+    struct Case {
+        const char* name;
+        std::function<void(Side&)> setup;
+        std::vector<std::string> args;
+        int status;
+        std::string stdoutPath;
+    };
+    const auto config = [](const std::string& name, const std::string& bytes) {
+        return [=](Side& s) { WriteFile(s.Prog(name), bytes); };
+    };
+    const auto none = [](Side&) {};
+    const Case cases[] = {
+        {"configuration beside the program", config("mojixy.cfg", "FONT=fix\r\nSIZE=10\r\n"), {"AB", "C"}, 0, ""},
+        {"options, slant and both font files", none,
+         {"-FONT=fix", "-WIDTH=8", "-HEIGHT=6", "-STEP=12", "-PITCH=30", "A", kSecondFile}, 0, ""},
+        {"options by slash in lower case, hexadecimal and prefix keywords", none,
+         {"/font=fix", "-SIZES=$a", "/pitch=-20.5xyz", "AA"}, 0, ""},
+        {"another configuration file by name",
+         [](Side& s) {
+             WriteFile(s.Prog("mojixy.cfg"), "FONT=none\r\n");
+             WriteFile(s.Prog("other.cfg"), "FONT=fix\r\nHEIGHT=20\r\n");
+         },
+         {"A", "=other.cfg"}, 0, ""},
+        {"usage: no arguments", config("mojixy.cfg", "FONT=fix\r\n"), {}, 0, ""},
+        {"usage: no text", config("mojixy.cfg", "FONT=fix\r\n"), {"-SIZE=5"}, 0, ""},
+        {"usage: the font name emptied", config("mojixy.cfg", "FONT=fix\r\n"), {"-FONT=", "A"}, 0, ""},
+        {"the second font file missing at its first code",
+         [](Side& s) { ASSERT_EQ(::unlink(s.Work("fix.qs2").c_str()), 0); },
+         {"-FONT=fix", "A" + kSecondFile + "A"}, 0, ""},
+        {"no first font file", none, {"-FONT=nofont", "A"}, 0, ""},
+        {"a directory as the first font file", [](Side& s) { MakeDirectory(s.Work("dirfont.qs1")); },
+         {"-FONT=dirfont", "A"}, 0, ""},
+        {"glyph data past the end of the file",
+         [](Side& s) {
+             font::StrokeFontWriter w;
+             w.SetGlyphData(0x0321, font::PackTenBitValues({1, 2, 3, 4, 5, 6, 7, 8}));
+             ASSERT_TRUE(w.Write(s.Work("cut")));
+         },
+         {"-FONT=cut", "A"}, 0, ""},
+        {"an empty font file", [](Side& s) { WriteFile(s.Work("EMPTY.qs1"), ""); }, {"-FONT=empty", "AB"}, 0, ""},
+        {"an index cut in the middle",
+         [](Side& s) {
+             WriteFile(s.Work("SHORT.qs1"), ReadFile(s.Work("fix.qs1")).substr(0, 2 + 4 * (2 * 94 + 1) + 2));
+         },
+         {"-FONT=short", "AB"}, 0, ""},
+        {"a full standard output", none, {"-FONT=fix", "A"}, 101, "/dev/full"},
+        {"a full standard output for the usage text", none, {}, 101, "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pair = Setting();
+        pair->ForBoth(c.setup);
+        RunOptions options;
+        options.stdoutPath = c.stdoutPath;
+        const RunResult onLinux = pair->onLinux.Run(c.args, options);
+        const RunResult onWindows = pair->onWindows.Run(c.args, options);
+        EXPECT_EQ(onWindows.status, c.status);
+        ExpectSameRun(onLinux, onWindows);
+    }
+}
+
+TEST_F(WindowsMojixy, ShiftJisBytesArriveOnTheCommandLine) {
+    // The font name goes into the message byte for byte (upper-casing leaves
+    // both bytes of あ alone): the bytes that GetCommandLineA gave.
+    auto pair = Setting();
+    const RunResult onWindows = pair->onWindows.RunRaw({"-FONT=\xe3\x81\x82", "A"}, kJapaneseLocale);
+    EXPECT_EQ(onWindows.status, 0);
+    EXPECT_EQ(onWindows.output, "\x82\xa0.qs1 not found at 0321\r\n");
+    ExpectSameRun(pair->onLinux.RunRaw({"-FONT=\x82\xa0", "A"}, "C"), onWindows);
+}
+
+TEST_F(WindowsMojixy, ShiftJisFontFileNamesPassThroughTheAnsiCalls) {
+    // Font files named ソ (83 5C: its second byte is a backslash) and 表
+    // (95 5C), opened by the names the command line gave.
+    for (const std::string name : {"\x83\x5c", "\x95\x5c\x8e\xa6"}) {
+        auto pair = Setting();
+        pair->ForBoth([&](Side& s) { ASSERT_TRUE(DumperFont().Write(s.Work(name))); });
+        const std::vector<std::string> args = {"-FONT=" + name, "A" + kSecondFile};
+        const RunResult onLinux = pair->onLinux.Run(args);
+        const RunResult onWindows = pair->onWindows.Run(args);
+        EXPECT_EQ(onWindows.status, 0);
+        EXPECT_NE(onWindows.output.find("E+00"), std::string::npos) << onWindows.output;
+        ExpectSameRun(onLinux, onWindows);
+    }
+}
+
+TEST_F(WindowsMojixy, TextIsNeverConvertedFromUtf8) {
+    // Under a Unix locale that gives Wine code page 1252, the characters
+    // å ¼ Œ arrive as the bytes E5 BC 8C: the UTF-8 spelling of 弌. The
+    // Windows build takes them as Shift-JIS, as Linux does in the C locale.
+    auto pair = Setting();
+    const RunResult onWindows = pair->onWindows.RunRaw({"-FONT=fix", "\xc3\xa5\xc2\xbc\xc5\x92"}, "C.UTF-8");
+    const RunResult bytes = pair->onLinux.RunRaw({"-FONT=fix", "\xe5\xbc\x8c"}, "C");
+    const RunResult converted = pair->onLinux.RunRaw({"-FONT=fix", kSecondFile}, "C");
+    EXPECT_EQ(onWindows.status, 0);
+    ExpectSameRun(bytes, onWindows);
+    EXPECT_NE(onWindows.output, converted.output);
+}
+
+TEST_F(WindowsMojixy, QuotationMarksOnTheCommandLineAreText) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;         // the Unix arguments to Wine
+        std::vector<std::string> windowsWords;  // the words in GetCommandLineA
+    };
+    const Case cases[] = {
+        {"an argument with a tab", {"-FONT=fix", "AB\tC"}, {"-FONT=fix", "\"AB", "C\""}},
+        {"an argument with blanks", {"-FONT=fix -SIZE=5", "A"}, {"\"-FONT=fix", "-SIZE=5\"", "A"}},
+        {"an empty argument", {"-FONT=fix", "A", ""}, {"-FONT=fix", "A", "\"\""}},
+        {"only separators", {"-FONT=fix", "\t", " "}, {"-FONT=fix", "\"", "\"", "\"", "\""}},
+        {"a quotation mark", {"-FONT=fix", "A\"B"}, {"-FONT=fix", "A\\\"B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pair = Setting();
+        WriteFile(pair->onWindows.Prog("mojixy.cfg"), "FONT=none\r\n");
+        WriteFile(pair->onLinux.Prog("mojixy.cfg"), "FONT=none\r\n");
+        ExpectSameRun(pair->onLinux.Run(c.windowsWords), pair->onWindows.Run(c.args));
+    }
+    // The words differ from what a Linux shell passes: the quotation marks
+    // shift the letters by half a step.
+    auto pair = Setting();
+    EXPECT_NE(pair->onWindows.Run({"-FONT=fix", "AB\tC"}).output, pair->onLinux.Run({"-FONT=fix", "AB", "C"}).output);
+}
+
+TEST_F(WindowsMojixy, InterruptEndsWithStatus255AndNoMessage) {
+    // A long output into a pipe that nobody reads: the program blocks on
+    // writing; Ctrl-C (SIGINT, which Wine hands to the console control
+    // handler) comes once the first bytes are there.
+    auto pair = Setting();
+    Side& s = pair->onWindows;
+    font::StrokeFontWriter w;
+    font::Contour many;
+    for (int i = 0; i < 1000; ++i) many.push_back({i, i % 2 ? 0 : 1023});
+    w.SetGlyph(0x0321, {many});
+    ASSERT_TRUE(w.Write(s.Work("big")));
+    const std::string fifo = s.Root("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    char first[64];
+    ssize_t n = 0;
+    RunOptions options;
+    options.stdoutPath = fifo;
+    options.interruptWhen = [&] {
+        n = ::read(reader, first, sizeof first);
+        return n > 0;
+    };
+    const RunResult r = s.Run({"-FONT=big", std::string(200, 'A')}, options);
+    ::close(reader);
+    EXPECT_EQ(r.status, 255);
+    // What reached the pipe is point lines, no message.
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(first, 2), " 0");
+}
+
+// ---------------------------------------------------------------- mojicad
+
+const std::string kA = "\x82\x60";  // Ａ
+const std::string kB = "\x82\x61";  // Ｂ
+const std::string kC = "\x82\x62";  // Ｃ, not in the font
+const std::string kBanner = "MOJICAD ver 0.03 (95/10/04)";
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+// The Linux end-to-end tests' font: Ａ a square two thirds of the cell wide,
+// Ｂ one point, あ a stroke, 弌 one point.
+font::StrokeFontWriter ConverterFont() {
+    font::StrokeFontWriter w;
+    w.SetGlyph(0x0321, {{{0, 0}, {682, 0}, {682, 1023}, {0, 1023}}});
+    w.SetGlyph(0x0322, {{{341, 0}}});
+    w.SetGlyph(0x0402, {{{0, 0}, {682, 1023}}});
+    w.SetGlyph(0x3001, {{{0, 1023}}});
+    return w;
+}
+
+// The host's selection of the Linux tests: settings, records to pass over or
+// echo, a "ch" and a "cv" record.
+const std::vector<std::string> kSelection = {
+    "# the host's selection",
+    "hq",
+    "hk 2.5",
+    "hs 50 100 50 50 50 50 50 50 50 50 50 50 50 50 50 50",
+    "lg1",
+    "ly3",
+    "hcw 1 3 6 1 1 1 1 1 1 1",
+    "hch 1 4 3 1 1 1 1 1 1 1",
+    "hcd 1 1 0 1 1 1 1 1 1 1",
+    "hn 1 2 3 4",
+    "hp 1 5 6",
+    "lt2",
+    "lc-4",
+    "pn7",
+    "cn2",
+    "ch 1000 2000 1 0 \"" + kA + kB,
+    "pt 1 2",
+    "cn3",
+    "cv 1000 2000 1 0 \"" + kA + "B",
+    "ci 1 2 3",
+    "1 2 3 4",
+    "cs 1 2 3 4 \"not drawn",
+};
+
+const std::string kTextModeHost = CrLf({
+    "hp 0 1 1",
+    "hp 1 100 200",
+    "hp 12 7 7",
+    "hs 100 100",
+    "cn2",
+    "ch 1000 2000 1 0 \"" + kA,
+    "lg1",
+});
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class WindowsMojicad : public WindowsEndToEnd {
+protected:
+    static std::unique_ptr<Pair> Setting() {
+        auto pair = std::make_unique<Pair>("mojicad");
+        pair->ForBoth([&](Side& s) {
+            s.Install();
+            WriteFile(s.Prog("mojicad.cfg"), "fix a small fixture font\r\n");
+            if (!ConverterFont().Write(s.Work("fix"))) throw std::runtime_error("cannot write the font");
+        });
+        return pair;
+    }
+};
+
+std::function<void(Side&)> HostFile(const std::string& bytes) {
+    return [=](Side& s) { WriteFile(s.Work("jwc_temp.txt"), bytes); };
+}
+
+TEST_F(WindowsMojicad, SameAsLinux) {
+    struct Case {
+        const char* name;
+        std::function<void(Side&)> setup;
+        std::vector<std::string> args;
+        int status;
+        std::string stdoutPath;
+    };
+    const std::string scales = "hs" + Repeat(" 1E38", 16);
+    const std::string noGap = "hcd 0 0 0 0 0 0 0 0 0 0";
+    const auto list = [](const std::string& bytes, const std::string& host) {
+        return [=](Side& s) {
+            WriteFile(s.Prog("mojicad.cfg"), bytes);
+            WriteFile(s.Work("jwc_temp.txt"), host);
+        };
+    };
+    const std::string someHost = CrLf({"hp 1 100 200", "ch 0 0 1 0 \"" + kA});
+    const Case cases[] = {
+        {"copy mode without echo", HostFile(CrLf(kSelection)), {"-C", kB}, 0, ""},
+        {"copy mode with echo", HostFile(CrLf(kSelection)), {"-C1"}, 0, ""},
+        {"copy mode: directions, half width, both font files",
+         HostFile(CrLf({
+             "hs" + Repeat(" 100", 16),
+             "lg0",
+             "hcw 1 3 1 1 1 1 1 1 1 1",
+             "hch 1 4 1 1 1 1 1 1 1 1",
+             "hcd 1 1 1 1 1 1 1 1 1 1",
+             "cn2",
+             "lg16",
+             "cn2",
+             "lg0",
+             "cn11",
+             "ch 1000 2000 -1 0 \"" + kA,
+             "ch 1000 2000 1 0 \"AB",
+             "ch 1000 2000 0 0 \"" + kSecondFile + kC + kSecondFile,
+             "ch 1000 2000 0 1 \"" + kB,
+         })),
+         {"/c"}, 0, ""},
+        {"incoming lines by the text file conventions",
+         HostFile("hs" + Repeat(" 100", 16) + "\rlg0\r\nhcw 1 3\r\nhch 1 4\r\nhcd 1 1\r\npt 1\n2\r\ncn2\r\n" +
+                  "ch 1000 2000 1 0 \"" + kA + kB + "\x1a" + "ch 0 0 1 0 \"" + kA + "\r\n"),
+         {"-C1"}, 0, ""},
+        {"text mode: sizes from the options", HostFile(kTextModeHost), {"-W30", "-H60", "-S45", kA, "B"}, 0, ""},
+        {"text mode: vertical", HostFile(kTextModeHost), {"-D1", "-W30", "-S45", kA + "B"}, 0, ""},
+        {"text mode: slanted", HostFile(kTextModeHost), {"-P45", "-W30", kA}, 0, ""},
+        {"text mode: a Shift-JIS word", HostFile(kTextModeHost), {"-W30", "\x82\xa0"}, 0, ""},
+        {"nothing to draw", HostFile(kTextModeHost), {}, 0, ""},
+        {"options and '=' words are no text", HostFile(kTextModeHost), {"-W5", "=x"}, 0, ""},
+        {"no exchange file", [](Side&) {}, {"-C1"}, 0, ""},
+        {"no exchange file, a moved-aside copy stays",
+         [](Side& s) { WriteFile(s.Work("jwc_temp.$$$"), "old"); }, {"A"}, 0, ""},
+        {"an exchange file that is a directory", [](Side& s) { MakeDirectory(s.Work("jwc_temp.txt")); },
+         {"A"}, 0, ""},
+        {"a leftover moved-aside copy is replaced",
+         [](Side& s) {
+             WriteFile(s.Work("jwc_temp.$$$"), CrLf({"ch 0 0 1 0 \"" + kA}));
+             WriteFile(s.Work("jwc_temp.txt"), CrLf({"hp 1 100 200"}));
+         },
+         {"-W30", "-H60", "B"}, 0, ""},
+        {"a moved-aside name taken by a directory",
+         [&](Side& s) {
+             MakeDirectory(s.Work("jwc_temp.$$$"));
+             WriteFile(s.Work("jwc_temp.txt"), someHost);
+         },
+         {"A"}, 5, ""},
+        {"no font list", [&](Side& s) {
+             ASSERT_EQ(::unlink(s.Prog("mojicad.cfg").c_str()), 0);
+             WriteFile(s.Work("jwc_temp.txt"), someHost);
+         },
+         {"-C1"}, 0, ""},
+        {"no such font", list("nofont\r\n", someHost), {"A"}, 0, ""},
+        {"no usable line of that number", list(" comment\r\nfix\r\n", someHost), {"-F1", "-C"}, 0, ""},
+        {"a second usable line", list("\r\n comment\r\nnone\r\nfix two\r\n", someHost), {"-F1", "A"}, 0, ""},
+        {"a long font name", list(std::string(250, 'f') + "\r\n", someHost), {"A"}, 0, ""},
+        {"the second font file missing in a run without echo",
+         [](Side& s) {
+             ASSERT_EQ(::unlink(s.Work("fix.qs2").c_str()), 0);
+             WriteFile(s.Work("jwc_temp.txt"), CrLf(Join({kSelection, {"ch 0 0 1 0 \"" + kA + kSecondFile + kA}})));
+         },
+         {"-C"}, 0, ""},
+        {"the second font file missing in a run with echo",
+         [](Side& s) {
+             ASSERT_EQ(::unlink(s.Work("fix.qs2").c_str()), 0);
+             WriteFile(s.Work("jwc_temp.txt"), CrLf(Join({kSelection, {"ch 0 0 1 0 \"" + kA + kSecondFile + kA}})));
+         },
+         {"-C1"}, 0, ""},
+        {"beyond the real range: line end points",
+         HostFile(CrLf({scales, "hcw 1E-38 1E38 1 1 1 1 1 1 1 1", "hch 1E-38 1E38 1 1 1 1 1 1 1 1", noGap, "cn1",
+                        "ch 0 0 1 0 \"" + kA, "cn2", "ch 0 0 1 0 \"" + kA})),
+         {"-C1"}, 205, ""},
+        {"beyond the real range: cell sizes",
+         HostFile(CrLf({"ch 0 0 1 0 \"" + kA, scales, "hcw 1E38 1 1 1 1 1 1 1 1 1", "hch 1 1 1 1 1 1 1 1 1 1",
+                        noGap, "cn1", "ch 0 0 1 0 \"" + kC})),
+         {"-C1"}, 205, ""},
+        {"beyond the real range: step",
+         HostFile(CrLf({scales, "hcw 1E-38 1 1 1 1 1 1 1 1 1", "hch 1E-38 1 1 1 1 1 1 1 1 1",
+                        "hcd 1.7E38 0 0 0 0 0 0 0 0 0", "hcw 1.7E38 1 1 1 1 1 1 1 1 1", "cn1"})),
+         {"-C1"}, 205, ""},
+        {"beyond the real range: pen advance",
+         HostFile(CrLf({scales, "hcw 1 1 1 1 1 1 1 1 1 1", "hch 1 1 1 1 1 1 1 1 1 1", noGap, "cn1",
+                        "ch 0 0 1 0 \"" + kC + kC})),
+         {"-C1"}, 205, ""},
+        {"beyond the real range: direction slope", HostFile(CrLf({"ch 0 0 1E-30 1E30 \"" + kC})), {"-C1"}, 205, ""},
+        {"a full standard output", HostFile(someHost), {"A"}, 101, "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pair = Setting();
+        pair->ForBoth(c.setup);
+        RunOptions options;
+        options.stdoutPath = c.stdoutPath;
+        const RunResult onLinux = pair->onLinux.Run(c.args, options);
+        const RunResult onWindows = pair->onWindows.Run(c.args, options);
+        EXPECT_EQ(onWindows.status, c.status);
+        ExpectSameRun(onLinux, onWindows);
+        ExpectSameFiles(pair->onLinux, pair->onWindows);
+    }
+}
+
+TEST_F(WindowsMojicad, ReadOnlyLeftoverCopyIsAccessDenied) {
+    // A read-only file does not delete on Windows, whoever runs the program:
+    // the run stops at the delete with error 5 and touches nothing else.
+    auto pair = Setting();
+    Side& s = pair->onWindows;
+    const std::string host = CrLf({"hp 1 100 200", "ch 0 0 1 0 \"" + kA});
+    WriteFile(s.Work("jwc_temp.txt"), host);
+    WriteFile(s.Work("jwc_temp.$$$"), "old");
+    ASSERT_EQ(::chmod(s.Work("jwc_temp.$$$").c_str(), 0444), 0);
+    const RunResult r = s.Run({"-W30", "A"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.output, kBanner + "Runtime error 005 at 0001:0070.\r\n");
+    const auto files = s.WorkFiles();
+    EXPECT_EQ(files.at("jwc_temp.txt"), host);
+    EXPECT_EQ(files.at("jwc_temp.$$$"), "old");
+    EXPECT_EQ(files.count("jwc_temp.new"), 0u);
+}
+
+// A file deleted while still open goes when its last handle closes. Windows
+// closes a process's handles before the process counts as ended; Wine's
+// server does it a moment after the Unix process has gone.
+bool GoneSoon(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (!testing_support::PathExists(path)) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+TEST_F(WindowsMojicad, InterruptLeavesTheHostsLinesAside) {
+    // Ctrl-C while the converter writes its result: the file it was writing,
+    // still open, is removed; the host finds an empty exchange file and its
+    // own lines beside it.
+    auto pair = Setting();
+    Side& s = pair->onWindows;
+    const std::string line = "ch 1000 2000 1 0 \"" + Repeat(kC, 110) + kA + "\r\n";
+    std::string host = "hs" + Repeat(" 1", 16) + "\r\n";
+    host.reserve(host.size() + line.size() * 60000);
+    for (int i = 0; i < 60000; ++i) host += line;
+    WriteFile(s.Work("jwc_temp.txt"), host);
+    const std::string pending = s.Work("jwc_temp.new");
+    RunOptions options;
+    options.interruptWhen = [&] { return testing_support::PathExists(pending); };
+    const RunResult r = s.Run({"-C1"}, options);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.output, kBanner);
+    EXPECT_TRUE(GoneSoon(pending));
+    EXPECT_EQ(ReadFile(s.Work("jwc_temp.txt")), "");
+    EXPECT_TRUE(ReadFile(s.Work("jwc_temp.$$$")) == host) << "the moved-aside copy differs from the host's file";
+}
+
+// ---------------------------------------------------------------- both
+
+TEST_F(WindowsEndToEnd, ConfigurationFoundBesideTheProgramWhereverItLies) {
+    struct Place {
+        const char* name;
+        std::string dir;
+        std::string program;  // "": the usual name
+    };
+    // A directory with a blank: Wine quotes the program's path at the front
+    // of the command line. ソ (83 5C) as the program's name: the backslash
+    // that is its second byte is no separator.
+    const Place places[] = {
+        {"a blank in the directory", "prog dir", ""},
+        {"a Shift-JIS name with a backslash byte", "prog", "\x83\x5c"},
+        {"a Shift-JIS directory", "\x95\x5c\x8e\xa6", "\x83\x5c"},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        auto dumper = std::make_unique<Pair>("mojixy");
+        dumper->ForBoth([&](Side& s) {
+            s.Install(p.dir, p.program);
+            WriteFile(s.Prog("mojixy.cfg"), "FONT=fix\r\nSIZE=10\r\n");
+            ASSERT_TRUE(DumperFont().Write(s.Work("fix")));
+        });
+        const RunResult xyLinux = dumper->onLinux.Run({"AB"});
+        const RunResult xyWindows = dumper->onWindows.Run({"AB"});
+        EXPECT_NE(xyWindows.output.find("E+00"), std::string::npos) << xyWindows.output;
+        ExpectSameRun(xyLinux, xyWindows);
+
+        auto converter = std::make_unique<Pair>("mojicad");
+        converter->ForBoth([&](Side& s) {
+            s.Install(p.dir, p.program);
+            WriteFile(s.Prog("mojicad.cfg"), "fix\r\n");
+            ASSERT_TRUE(ConverterFont().Write(s.Work("fix")));
+            WriteFile(s.Work("jwc_temp.txt"), kTextModeHost);
+        });
+        const RunResult cadLinux = converter->onLinux.Run({"-W30", kA});
+        const RunResult cadWindows = converter->onWindows.Run({"-W30", kA});
+        ExpectSameRun(cadLinux, cadWindows);
+        ExpectSameFiles(converter->onLinux, converter->onWindows);
+        EXPECT_EQ(ReadFile(converter->onWindows.Work("jwc_temp.txt")).substr(0, 1), " ");
+    }
+}
+
+}  // namespace
