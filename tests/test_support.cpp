@@ -1,17 +1,24 @@
 #include "tests/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -82,6 +89,11 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     }
     envStrings.insert(envStrings.end(), options.env.begin(), options.env.end());
 
+#if defined(__GLIBC__)
+    // The child's peak resident size starts from this process's size at the
+    // fork: give back what the tests have freed.
+    ::malloc_trim(0);
+#endif
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -99,19 +111,47 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         int in = ::open("/dev/null", O_RDONLY);
         ::dup2(in, STDIN_FILENO);
         ::signal(SIGINT, SIG_DFL);
+        if (options.fileSizeLimit >= 0) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+            ::signal(SIGXFSZ, SIG_IGN);
+        }
+        if (options.unprivileged && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(kCannotDropPrivileges);
+            }
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
+    }
+    // The watchdog of options.timeoutMs.
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool reaped = false;
+    bool killed = false;
+    std::thread watchdog;
+    if (options.timeoutMs > 0) {
+        watchdog = std::thread([&] {
+            std::unique_lock<std::mutex> lock(watchMutex);
+            if (!watchWake.wait_for(lock, std::chrono::milliseconds(options.timeoutMs), [&] { return reaped; })) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+        });
     }
     if (options.interruptAfterMs >= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(options.interruptAfterMs));
         ::kill(pid, SIGINT);
     }
     int wstatus = 0;
+    struct rusage usage;
+    std::memset(&usage, 0, sizeof usage);
     bool ended = false;
     if (options.interruptWhen) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
-            pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+            pid_t done = ::wait4(pid, &wstatus, WNOHANG, &usage);
             if (done == pid) {
                 ended = true;
                 break;
@@ -123,9 +163,19 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    while (!ended && ::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    while (!ended && ::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
     }
     RunResult result;
+    if (watchdog.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(watchMutex);
+            reaped = true;
+        }
+        watchWake.notify_all();
+        watchdog.join();
+        result.timedOut = killed;
+    }
+    result.peakRssKb = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {

@@ -31,7 +31,16 @@ void CopyFile(const std::string& from, const std::string& to);
 struct RunResult {
     int status = -1;     // exit status, or 128 + signal number
     std::string output;  // standard output
+    // The program's peak resident size in KiB (ru_maxrss). It counts from
+    // the size of the test process at the fork: meaningful only where the
+    // test holds no large data while the program runs.
+    long peakRssKb = 0;
+    bool timedOut = false;  // killed after RunOptions::timeoutMs
 };
+
+// The status of a run with RunOptions::unprivileged that could not drop its
+// privileges.
+constexpr int kCannotDropPrivileges = 125;
 
 struct RunOptions {
     std::string cwd;                 // empty: the current directory
@@ -41,6 +50,15 @@ struct RunOptions {
     // Send SIGINT as soon as this returns true, asked every 10 milliseconds
     // while the program runs (and once 60 seconds have passed in any case).
     std::function<bool()> interruptWhen;
+    // Where >= 0: the largest file size the program may write (RLIMIT_FSIZE),
+    // with SIGXFSZ ignored, so that a write beyond it fails (EFBIG).
+    long long fileSizeLimit = -1;
+    // When the tests run as root: run the program as the user and group 65534
+    // without supplementary groups, so that file permissions bind. Status
+    // kCannotDropPrivileges where the system refuses.
+    bool unprivileged = false;
+    // Where > 0: kill the program (SIGKILL) after that many milliseconds.
+    int timeoutMs = -1;
 };
 
 // Runs program with args (argv[0] is program itself) and waits for it.

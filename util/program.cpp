@@ -24,8 +24,10 @@ int RunProgram(OutputBuffer& out, const std::function<int()>& body) {
     try {
         out.AppendLine(line);
         out.Flush();
-    } catch (const RunStop&) {
-        // Standard output itself failed: the status still tells.
+    } catch (const RunStop& failed) {
+        // Standard output itself failed. A stop that would end in order (the
+        // font's not-found line) must not report success without its line.
+        if (status == 0) status = failed.status();
     }
     return status;
 }

@@ -1,0 +1,619 @@
+// Faults injected into runs of the built programs: a full disk for standard
+// output and for the exchange file, at many sizes; files and directories the
+// programs may not read or write; Ctrl-C at many points of a long run. After
+// every one of them the host's data must be safe: either "jwc_temp.txt" holds
+// the complete result, or "jwc_temp.$$$" holds the host's lines unchanged and
+// "jwc_temp.txt" nothing of a partial conversion; and the pending
+// "jwc_temp.new" is gone.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "font/font_writer.h"
+#include "tests/test_support.h"
+
+using testing_support::CrLf;
+using testing_support::PathExists;
+using testing_support::ReadFile;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+const std::string kBanner = "MOJICAD ver 0.03 (95/10/04)";
+const std::string kA = "\x82\x60";           // Ａ
+const std::string kB = "\x82\x61";           // Ｂ
+const std::string kC = "\x82\x62";           // Ｃ, not in the font
+const std::string kSecondFile = "\x98\x9f";  // 弌, in the .qs2 file
+const std::string kFontFile = "\x83\x74\x83\x48\x83\x93\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8b";  // フォントファイル
+const std::string kNotFound = "\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";  // が見つかりません
+const std::string kNoFontList = "heMOJICAD.CFG \x83\x74\x83\x40\x83\x43\x83\x8b" + kNotFound;
+
+std::string RuntimeError(int number, const char* place) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error %03d at 0001:%s.\r\n", number, place);
+    return line;
+}
+
+// Ａ: a square; Ｂ: one point; 弌: a triangle.
+font::StrokeFontWriter FixtureFont() {
+    font::StrokeFontWriter w;
+    w.SetGlyph(0x0321, {{{0, 0}, {682, 0}, {682, 1023}, {0, 1023}}});
+    w.SetGlyph(0x0322, {{{341, 0}}});
+    w.SetGlyph(0x3001, {{{0, 1023}, {1022, 1023}, {511, 0}}});
+    return w;
+}
+
+// The host's selection for the long runs: size records, then blocks of
+// records to echo and texts to draw; about 900 bytes of result per block.
+std::string Selection(int blocks) {
+    std::string s = CrLf({"hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100",
+                          "hcw 1 3 6 1 1 1 1 1 1 1", "hch 1 4 3 1 1 1 1 1 1 1", "hcd 1 1 0 1 1 1 1 1 1 1"});
+    for (int i = 0; i < blocks; ++i) {
+        s += CrLf({"lg1", "cn" + std::to_string(1 + i % 3), "ch " + std::to_string(i) + " 2000 1 0 \"" + kA + kB,
+                   "1 2 3 " + std::to_string(i), "pt 1 2", "cv 1000 " + std::to_string(i) + " 0 1 \"" + kA + "B" +
+                   kSecondFile});
+    }
+    return s;
+}
+
+// The files the host finds after a run.
+struct HostFiles {
+    bool exchange = false;  // "jwc_temp.txt"
+    bool aside = false;     // "jwc_temp.$$$"
+    bool pending = false;   // "jwc_temp.new"
+    std::string exchangeBytes;
+    std::string asideBytes;
+};
+
+HostFiles Look(const TempDir& dir) {
+    HostFiles f;
+    const std::string work = dir / "work/";
+    f.exchange = PathExists(work + "jwc_temp.txt");
+    f.aside = PathExists(work + "jwc_temp.$$$");
+    f.pending = PathExists(work + "jwc_temp.new");
+    if (f.exchange) f.exchangeBytes = ReadFile(work + "jwc_temp.txt");
+    if (f.aside) f.asideBytes = ReadFile(work + "jwc_temp.$$$");
+    return f;
+}
+
+std::string Describe(const HostFiles& f) {
+    auto file = [](bool there, const std::string& bytes) {
+        return there ? std::to_string(bytes.size()) + " bytes" : std::string("absent");
+    };
+    return "jwc_temp.txt " + file(f.exchange, f.exchangeBytes) + ", jwc_temp.$$$ " + file(f.aside, f.asideBytes) +
+           ", jwc_temp.new " + (f.pending ? "present" : "absent");
+}
+
+// Where the host's data stand after a run: untouched (the run stopped before
+// the session began), converted (the complete result, the moved-aside copy
+// deleted), converted with the copy still aside (stopped between the last two
+// steps of the session's end), or kept aside (the host's lines in
+// "jwc_temp.$$$", nothing in "jwc_temp.txt"). Empty when the data are not
+// safe.
+std::string HostState(const HostFiles& f, const std::string& original, const std::string& complete) {
+    if (f.pending) return std::string();
+    if (f.exchange && f.exchangeBytes == original && !f.aside) return "untouched";
+    if (f.exchange && f.exchangeBytes == complete) {
+        if (!f.aside) return "converted";
+        if (f.asideBytes == original) return "converted, copy aside";
+        return std::string();
+    }
+    if (f.aside && f.asideBytes == original && (!f.exchange || f.exchangeBytes.empty())) return "kept aside";
+    return std::string();
+}
+
+class FaultRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir((dir_ / "prog").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((dir_ / "work").c_str(), 0755), 0);
+        // For the runs as an unprivileged user.
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        mojicad_ = dir_ / "prog/mojicad";
+        mojixy_ = dir_ / "prog/mojixy";
+        testing_support::CopyFile(MOJICAD_PATH, mojicad_);
+        testing_support::CopyFile(MOJIXY_PATH, mojixy_);
+        WriteFile(dir_ / "prog/mojicad.cfg", "fix\r\n");
+        ASSERT_TRUE(FixtureFont().Write(Work("fix")));
+    }
+
+    std::string Work(const std::string& name) const { return dir_ / ("work/" + name); }
+
+    RunOptions Options() const {
+        RunOptions options;
+        options.cwd = Work("");
+        options.env = {"LC_ALL=C"};
+        options.timeoutMs = 60000;
+        return options;
+    }
+
+    RunResult Cad(const std::vector<std::string>& args, RunOptions options) {
+        RunResult r = testing_support::Run(mojicad_, args, options);
+        EXPECT_FALSE(r.timedOut);
+        return r;
+    }
+    RunResult Cad(const std::vector<std::string>& args) { return Cad(args, Options()); }
+
+    RunResult Xy(const std::vector<std::string>& args, RunOptions options) {
+        RunResult r = testing_support::Run(mojixy_, args, options);
+        EXPECT_FALSE(r.timedOut);
+        return r;
+    }
+
+    // Removes what a run left in the host's directory and puts the host's
+    // file there afresh.
+    void Host(const std::string& bytes) {
+        for (const char* name : {"jwc_temp.txt", "jwc_temp.$$$", "jwc_temp.new"}) ::unlink(Work(name).c_str());
+        WriteFile(Work("jwc_temp.txt"), bytes);
+    }
+
+    // A run without faults: the complete result, for comparison.
+    std::string Reference(const std::string& host, const std::vector<std::string>& args) {
+        Host(host);
+        RunResult r = Cad(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, kBanner);
+        const HostFiles f = Look(dir_);
+        EXPECT_TRUE(f.exchange && !f.aside && !f.pending) << Describe(f);
+        EXPECT_FALSE(f.exchangeBytes.empty());
+        return f.exchangeBytes;
+    }
+
+    TempDir dir_;
+    std::string mojicad_;
+    std::string mojixy_;
+};
+
+TEST_F(FaultRun, FullStandardOutput) {
+    // /dev/full: every write fails with "no space". The report itself cannot
+    // be written; the status tells.
+    const std::string host = Selection(3);
+    struct Case {
+        const char* name;
+        bool cad;
+        std::vector<std::string> args;
+        bool exchangeFile;
+    };
+    const Case cases[] = {
+        {"mojicad copy mode", true, {"-C1"}, true},
+        {"mojicad text mode", true, {"A"}, true},
+        {"mojicad without an exchange file", true, {"-C"}, false},
+        {"mojixy text", false, {"-FONT=fix", kA + kSecondFile}, false},
+        {"mojixy usage", false, {}, false},
+        // The not-found line is the only output; it cannot be written either.
+        {"mojixy, font not found", false, {"-FONT=nofont", "A"}, false},
+        {"mojixy, second font file not found", false, {"-FONT=half", "A" + kSecondFile}, false},
+    };
+    ASSERT_TRUE(FixtureFont().Write(Work("half")));
+    ASSERT_EQ(::unlink(Work("half.qs2").c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host(host);
+        if (!c.exchangeFile) {
+            ASSERT_EQ(::unlink(Work("jwc_temp.txt").c_str()), 0);
+        }
+        RunOptions options = Options();
+        options.stdoutPath = "/dev/full";
+        RunResult r = c.cad ? Cad(c.args, options) : Xy(c.args, options);
+        EXPECT_EQ(r.status, 101);
+        // mojicad stops at the banner, before it takes the host's file over.
+        const HostFiles f = Look(dir_);
+        EXPECT_EQ(f.exchange, c.exchangeFile);
+        EXPECT_EQ(f.exchangeBytes, c.exchangeFile ? host : "");
+        EXPECT_FALSE(f.aside || f.pending) << Describe(f);
+    }
+}
+
+TEST_F(FaultRun, ExchangeFileSizeLimitSweep) {
+    // The result is written in blocks of 64 KiB; limits below and beyond each
+    // block end, within the banner, within the report and beyond the whole
+    // result put the failing write at every stage of the run.
+    const std::string host = Selection(1000);
+    const std::string complete = Reference(host, {"-C1"});
+    const long long size = static_cast<long long>(complete.size());
+    ASSERT_GT(size, 10 * 65536);
+    std::set<long long> limits = {0, 1, 26, 27, 28, 40, 59, 60, 61, 1000, size - 1, size, size + 1, 4 * size};
+    for (long long block = 65536; block < size + 65536; block += 65536) {
+        limits.insert({block - 100, block - 1, block, block + 1});
+    }
+    for (int i = 1; i < 30; ++i) limits.insert(size * i / 29 + i);
+    std::map<std::string, int> states;
+    for (long long limit : limits) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        Host(host);
+        RunOptions options = Options();
+        options.fileSizeLimit = limit;
+        RunResult r = Cad({"-C1"}, options);
+        const HostFiles f = Look(dir_);
+        const std::string state = HostState(f, host, complete);
+        ASSERT_FALSE(state.empty()) << Describe(f);
+        ++states[state];
+        if (limit >= size) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.output, kBanner);
+            EXPECT_EQ(state, "converted");
+        } else {
+            // The banner, then the report, as far as the limit lets them.
+            EXPECT_EQ(r.status, 101);
+            EXPECT_EQ(r.output, (kBanner + RuntimeError(101, "0040")).substr(0, limit));
+            EXPECT_EQ(state, limit < static_cast<long long>(kBanner.size()) ? "untouched" : "kept aside");
+        }
+    }
+    std::string summary;
+    for (const auto& s : states) summary += " " + s.first + ": " + std::to_string(s.second) + ";";
+    std::printf("[ faults ] exchange file size limits: %zu, result %lld bytes;%s\n", limits.size(), size,
+                summary.c_str());
+}
+
+TEST_F(FaultRun, ExchangeFileOnAFullDevice) {
+    // The new content goes to "jwc_temp.new"; made a link to /dev/full, every
+    // write to it fails with "no space" (ENOSPC rather than the size limit's
+    // EFBIG).
+    const std::string host = Selection(100);
+    const std::string complete = Reference(host, {"-C1"});
+    for (const char* option : {"-C", "-C1"}) {
+        SCOPED_TRACE(option);
+        Host(host);
+        ASSERT_EQ(::symlink("/dev/full", Work("jwc_temp.new").c_str()), 0);
+        RunResult r = Cad({option});
+        EXPECT_EQ(r.status, 101);
+        EXPECT_EQ(r.output, kBanner + RuntimeError(101, "0040"));
+        const HostFiles f = Look(dir_);
+        EXPECT_EQ(HostState(f, host, complete), "kept aside") << Describe(f);
+    }
+}
+
+TEST_F(FaultRun, ExchangeFileReadFails) {
+    // The host's file as a link to the reading process's own memory, whose
+    // first page is never mapped: it opens, but reading fails (EIO).
+    if (::access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem to make reads fail";
+    Host("");
+    ASSERT_EQ(::unlink(Work("jwc_temp.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", Work("jwc_temp.txt").c_str()), 0);
+    for (const char* option : {"-C1", "A"}) {
+        SCOPED_TRACE(option);
+        RunResult r = Cad({option});
+        EXPECT_EQ(r.status, 161);
+        EXPECT_EQ(r.output, kBanner + RuntimeError(161, "0030"));
+        EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), "");
+        EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
+        // The host's "file" is still the link, moved aside.
+        char target[64] = {};
+        ASSERT_GT(::readlink(Work("jwc_temp.$$$").c_str(), target, sizeof target - 1), 0);
+        EXPECT_STREQ(target, "/proc/self/mem");
+        ASSERT_EQ(::rename(Work("jwc_temp.$$$").c_str(), Work("jwc_temp.txt").c_str()), 0);
+    }
+}
+
+TEST_F(FaultRun, DumperOutputSizeLimitSweep) {
+    // Standard output a file with a size limit: the run fails with 101 or
+    // writes everything; never a success with a cut output. Also where the
+    // run ends with the not-found line of a missing second font file.
+    font::StrokeFontWriter big = FixtureFont();
+    font::Contour many;
+    for (int i = 0; i < 400; ++i) many.push_back({i, i % 2 ? 0 : 1023});
+    big.SetGlyph(0x0321, {many});
+    ASSERT_TRUE(big.Write(Work("big")));
+    ASSERT_TRUE(big.Write(Work("half")));
+    ASSERT_EQ(::unlink(Work("half.qs2").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"complete text", {"-FONT=big", std::string(20, 'A') + kSecondFile}},
+        {"ending at the missing second file", {"-FONT=half", std::string(20, 'A') + kSecondFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options = Options();
+        RunResult reference = Xy(c.args, options);
+        ASSERT_EQ(reference.status, 0);
+        const long long size = static_cast<long long>(reference.output.size());
+        ASSERT_GT(size, 4 * 65536);
+        std::set<long long> limits = {0, 1, size - 40, size - 1, size, size + 1};
+        for (long long block = 65536; block < size; block += 65536) limits.insert({block - 1, block, block + 1});
+        for (int i = 1; i < 25; ++i) limits.insert(size * i / 25 + 7 * i);
+        for (long long limit : limits) {
+            SCOPED_TRACE("limit " + std::to_string(limit));
+            options.fileSizeLimit = limit;
+            RunResult r = Xy(c.args, options);
+            if (limit >= size) {
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.output, reference.output);
+            } else {
+                EXPECT_EQ(r.status, 101);
+                EXPECT_EQ(r.output, reference.output.substr(0, limit));
+            }
+        }
+        std::printf("[ faults ] standard output size limits (%s): %zu, output %lld bytes\n", c.name, limits.size(),
+                    size);
+    }
+}
+
+// Runs that permissions must stop: as an unprivileged user where the tests run
+// as root.
+class FaultPermissions : public FaultRun {
+protected:
+    void SetUp() override {
+        FaultRun::SetUp();
+        if (::geteuid() == 0) {
+            RunOptions probe;
+            probe.unprivileged = true;
+            if (testing_support::Run("/bin/true", {}, probe).status != 0) {
+                GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+            }
+        }
+    }
+
+    RunOptions Options() const {
+        RunOptions options = FaultRun::Options();
+        options.unprivileged = true;
+        return options;
+    }
+
+    void Mode(const std::string& name, mode_t mode) { ASSERT_EQ(::chmod(Work(name).c_str(), mode), 0); }
+};
+
+TEST_F(FaultPermissions, FilesThatCannotBeRead) {
+    const std::string host = CrLf({"hp 1 100 200", "ch 0 0 1 0 \"" + kA});
+    // A fresh host directory and font list.
+    auto reset = [&] {
+        ASSERT_EQ(std::system(("chmod -R u+rwx '" + Work("") + "' && rm -rf '" + Work("") + "'").c_str()), 0);
+        ASSERT_EQ(::mkdir(Work("").c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(Work("").c_str(), 0777), 0);
+        ASSERT_TRUE(FixtureFont().Write(Work("fix")));
+        ASSERT_EQ(std::system(("rm -rf '" + (dir_ / "prog/mojicad.cfg") + "'").c_str()), 0);
+        WriteFile(dir_ / "prog/mojicad.cfg", "fix\r\n");
+        WriteFile(Work("jwc_temp.txt"), host);
+    };
+    reset();
+    RunResult plain = Cad({"A" + kSecondFile}, Options());
+    ASSERT_NE(plain.status, testing_support::kCannotDropPrivileges);
+    ASSERT_EQ(plain.status, 0);
+    const std::string drawn = ReadFile(Work("jwc_temp.txt"));
+    ASSERT_NE(drawn, "");
+    const std::string fontFile = "he" + kFontFile + "fix" + kNotFound + "\r\n";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string output;  // after the banner
+        int status;
+        // "jwc_temp.txt" after the run; where the run did not take the host's
+        // file over, the host's file itself (or nothing, for a directory).
+        std::string result;
+        bool takenOver;
+        bool needsRoot = false;  // as the test's user, for a case the program's user cannot set up
+    };
+    const Case cases[] = {
+        // An exchange file that cannot be opened for reading counts as none:
+        // nothing is created, moved or deleted.
+        {"unreadable exchange file", [&] { Mode("jwc_temp.txt", 0200); }, "", 0, host, false},
+        {"exchange file a directory",
+         [&] {
+             ASSERT_EQ(::unlink(Work("jwc_temp.txt").c_str()), 0);
+             ASSERT_EQ(::mkdir(Work("jwc_temp.txt").c_str(), 0777), 0);
+         },
+         "", 0, "", false},
+        // The program is started there before the directory loses its
+        // search permission (as a host could, in a directory that another
+        // user changes): only the test's root can do that.
+        {"directory without search permission", [&] { Mode("", 0666); }, "", 0, host, false, true},
+        // Reading is all the converter needs of the host's file.
+        {"read-only exchange file", [&] { Mode("jwc_temp.txt", 0444); }, "", 0, drawn, true},
+        {"unreadable font list", [&] { ASSERT_EQ(::chmod((dir_ / "prog/mojicad.cfg").c_str(), 0), 0); }, "", 0,
+         kNoFontList + "\r\n", true},
+        {"font list a directory",
+         [&] {
+             ASSERT_EQ(::unlink((dir_ / "prog/mojicad.cfg").c_str()), 0);
+             ASSERT_EQ(::mkdir((dir_ / "prog/mojicad.cfg").c_str(), 0755), 0);
+         },
+         "", 0, kNoFontList + "\r\n", true},
+        // The font check opens the first file: unreadable is not found.
+        {"unreadable first font file", [&] { Mode("fix.qs1", 0); }, "", 0, fontFile, true},
+        {"first font file a directory",
+         [&] {
+             ASSERT_EQ(::unlink(Work("fix.qs1").c_str()), 0);
+             ASSERT_EQ(::mkdir(Work("fix.qs1").c_str(), 0755), 0);
+         },
+         "", 0, fontFile, true},
+        // The second file is opened at its first character, in the middle of the run.
+        {"unreadable second font file", [&] { Mode("fix.qs2", 0); }, "fix.qs2 not found at 3001\r\n", 0,
+         "he" + kFontFile + "fix.qs2" + kNotFound + "\r\n", true},
+        // The host's file cannot be moved aside: over a directory.
+        {"leftover moved-aside copy a directory",
+         [&] { ASSERT_EQ(::mkdir(Work("jwc_temp.$$$").c_str(), 0777), 0); }, RuntimeError(5, "0060"), 5, host,
+         false},
+        // Nor deleted in a sticky directory (like /tmp) by another user: the
+        // test's own user, root, owns the leftover.
+        {"leftover moved-aside copy of another user",
+         [&] {
+             WriteFile(Work("jwc_temp.$$$"), "old");
+             Mode("", 01777);
+         },
+         RuntimeError(5, "0070"), 5, host, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::printf("[ skipped ] %s: needs the tests to run as root\n", c.name);
+            continue;
+        }
+        reset();
+        c.prepare();
+        const bool asideBefore = PathExists(Work("jwc_temp.$$$"));
+        RunResult r = Cad({"A" + kSecondFile}, Options());
+        ASSERT_EQ(::chmod(Work("").c_str(), 0777), 0);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.output, kBanner + c.output);
+        struct stat st;
+        if (::stat(Work("jwc_temp.txt").c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            ::chmod(Work("jwc_temp.txt").c_str(), 0644);
+            EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), c.result);
+        } else {
+            EXPECT_EQ(c.result, "") << "no exchange file after the run";
+        }
+        EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
+        // Taken over and handed back, or nothing moved or deleted.
+        EXPECT_EQ(PathExists(Work("jwc_temp.$$$")), c.takenOver ? false : asideBefore);
+    }
+}
+
+TEST_F(FaultPermissions, DumperFilesThatCannotBeRead) {
+    // Ａ is a square, 弌 a triangle. A configuration that cannot be read
+    // counts as none: the command line alone decides.
+    const std::vector<std::string> args = {"-FONT=fix", "-SIZE=1", kA + kSecondFile};
+    RunResult plain = Xy(args, Options());
+    ASSERT_NE(plain.status, testing_support::kCannotDropPrivileges);
+    ASSERT_EQ(plain.status, 0);
+    RunResult square = Xy({"-FONT=fix", "-SIZE=1", kA}, Options());
+    ASSERT_EQ(square.status, 0);
+    ASSERT_LT(square.output.size(), plain.output.size());
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"unreadable configuration",
+         [&] {
+             WriteFile(dir_ / "prog/mojixy.cfg", "SIZE=7\r\n");
+             ASSERT_EQ(::chmod((dir_ / "prog/mojixy.cfg").c_str(), 0), 0);
+         },
+         plain.output},
+        {"configuration a directory", [&] { ASSERT_EQ(::mkdir((dir_ / "prog/mojixy.cfg").c_str(), 0755), 0); },
+         plain.output},
+        {"unreadable first font file", [&] { Mode("fix.qs1", 0); }, "FIX.qs1 not found at 0321\r\n"},
+        {"unreadable second font file", [&] { Mode("fix.qs2", 0); },
+         square.output + "FIX.qs2 not found at 3001\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::system(("rm -rf '" + (dir_ / "prog/mojixy.cfg") + "'").c_str()), 0);
+        for (const char* name : {"fix.qs1", "fix.qs2"}) ::unlink(Work(name).c_str());
+        ASSERT_TRUE(FixtureFont().Write(Work("fix")));
+        c.prepare();
+        RunResult r = Xy(args, Options());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, c.output);
+    }
+}
+
+TEST_F(FaultPermissions, DirectoryTurnsReadOnlyBeforeTheEnd) {
+    // The host's file is a pipe here, so that the run waits for its lines: the
+    // directory loses its write permission while the converter reads, and
+    // the new file cannot take the place of "jwc_temp.txt" at the end.
+    Host("");
+    ASSERT_EQ(::unlink(Work("jwc_temp.txt").c_str()), 0);
+    ASSERT_EQ(::chmod(Work("").c_str(), 0777), 0);
+    ASSERT_EQ(::mkfifo(Work("jwc_temp.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(Work("jwc_temp.txt").c_str(), 0666), 0);
+    // Not inherited by the program, which would then never see the end.
+    const int pipe = ::open(Work("jwc_temp.txt").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    const std::string first = Selection(5);
+    ASSERT_EQ(::write(pipe, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    RunResult r;
+    std::atomic<bool> ended{false};
+    std::thread run([&] {
+        r = Cad({"-C1"}, Options());
+        ended = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!PathExists(Work("jwc_temp.new")) && !ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const bool pending = PathExists(Work("jwc_temp.new"));
+    EXPECT_EQ(::chmod(Work("").c_str(), 0555), 0);
+    const std::string rest = Selection(5);
+    EXPECT_EQ(::write(pipe, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(pipe);
+    run.join();
+    ASSERT_EQ(::chmod(Work("").c_str(), 0777), 0);
+    ASSERT_TRUE(pending) << "the converter never began its new file";
+    ASSERT_NE(r.status, testing_support::kCannotDropPrivileges);
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.output, kBanner + RuntimeError(5, "0060"));
+    // The host finds nothing of the conversion. (The new file itself stays:
+    // nothing can be removed from a read-only directory.)
+    EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), "");
+    EXPECT_TRUE(PathExists(Work("jwc_temp.$$$")));
+}
+
+TEST_F(FaultRun, InterruptSweepOverALongRun) {
+    // Missing characters cost a look-up each: a run of about half a second
+    // that writes all along. Ctrl-C at delays from 0 to beyond the run's end.
+    std::string missing;
+    for (int i = 0; i < 100; ++i) missing += kC;
+    std::string host = CrLf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"});
+    for (int i = 0; i < 8000; ++i) host += "ch 1000 2000 1 0 \"" + missing + kA + kB + "\r\n";
+    // The shorter of two runs without interruption sets the scale.
+    long runMs = 0;
+    std::string complete;
+    for (int i = 0; i < 2; ++i) {
+        Host(host);
+        const auto start = std::chrono::steady_clock::now();
+        RunResult r = Cad({"-C1"});
+        const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+        ASSERT_EQ(r.status, 0);
+        runMs = i == 0 ? ms : std::min(runMs, ms);
+        complete = ReadFile(Work("jwc_temp.txt"));
+    }
+    ASSERT_NE(complete, "");
+    // Evenly from 0 to a quarter beyond the end, and closely in the first
+    // milliseconds, where the session begins.
+    std::set<int> delays = {1, 2, 3, 4, 5, 7, 9, 12, 16, 20};
+    for (int i = 0; i < 20; ++i) delays.insert(static_cast<int>(runMs * 5 / 4 * i / 19));
+    const int points = static_cast<int>(delays.size());
+    std::map<std::string, int> states;
+    for (int delay : delays) {
+        SCOPED_TRACE("interrupt after " + std::to_string(delay) + " ms");
+        Host(host);
+        RunOptions options = Options();
+        options.interruptAfterMs = delay;
+        RunResult r = Cad({"-C1"}, options);
+        const HostFiles f = Look(dir_);
+        const std::string state = HostState(f, host, complete);
+        ASSERT_FALSE(state.empty()) << Describe(f);
+        ++states[std::to_string(r.status) + " " + state];
+        if (r.status == 0) {
+            EXPECT_EQ(r.output, kBanner);
+            EXPECT_EQ(state, "converted");
+        } else if (r.status == 128 + SIGINT) {
+            // Before the program could set its handler: it never began.
+            EXPECT_EQ(r.output, "");
+            EXPECT_EQ(state, "untouched");
+        } else {
+            EXPECT_EQ(r.status, 255);
+            EXPECT_TRUE(r.output.empty() || r.output == kBanner) << r.output;
+        }
+    }
+    std::string summary;
+    for (const auto& s : states) summary += " status " + s.first + ": " + std::to_string(s.second) + ";";
+    std::printf("[ faults ] Ctrl-C at %d points over a run of %ld ms;%s\n", points, runMs, summary.c_str());
+    // A good part of the points fall in the middle of the run, also where
+    // the runs go faster than the ones that set the scale.
+    EXPECT_GE(states["255 kept aside"], 20 / 4);
+}
+
+}  // namespace
