@@ -245,8 +245,7 @@ void WriteLineRecord(ExchangeState& state, double x1, double y1, double x2, doub
                      util::OutputBuffer& out) {
     const double points[4] = {x1, y1, x2, y2};
     for (int i = 0; i < 4; ++i) state.recordValues[i + 1] = InRealRange(points[i]);
-    WriteValuesJoined(state.recordValues + 1, 4, out);
-    out.AppendLineEnd();
+    out.AppendRealLine(state.recordValues + 1, 4);
 }
 
 }  // namespace exchange

@@ -3,20 +3,26 @@
 #include <cmath>
 
 #include "font/glyph_walk.h"
+#include "util/real_text.h"
+#include "util/run_stop.h"
 
 namespace mojicad {
 
 namespace {
 
-constexpr int kEndMarker = 1023;
-
 // Every result that could leave the real type's range is checked where it
 // arises, as the real type's arithmetic does: the run ends with run-time
-// error 205 (exchange::InRealRange).
-using exchange::InRealRange;
+// error 205. The test of exchange::InRealRange, here inline: it is made five
+// times for every point.
+inline double InRealRange(double x) {
+    // Also false for a value that is not a number.
+    if (!(std::fabs(x) <= util::kRealMax)) util::FailOverflow();
+    return x;
+}
 
 // Receives a glyph's contours and writes each segment, the closing one
-// included, as a line record.
+// included, as a line record. Each point is placed once: a segment starts
+// where the one before it ended.
 class SegmentWriter : public font::OutlineSink {
 public:
     SegmentWriter(Converter& converter, exchange::RealPoint origin, double angle)
@@ -35,16 +41,15 @@ public:
         cellHeight_ = cellHeight;
     }
 
-    void ContourStart(int x, int y) override {
-        firstX_ = lastX_ = x;
-        firstY_ = lastY_ = y;
-    }
+    // The walk hands on ordinary points only: no segment has an end marker
+    // at either end.
+    void ContourStart(int x, int y) override { first_ = last_ = Place(ToLocal(x, y)); }
     void ContourPoint(int x, int y) override {
-        DrawSegment(lastX_, lastY_, x, y);
-        lastX_ = x;
-        lastY_ = y;
+        const exchange::RealPoint p = Place(ToLocal(x, y));
+        EmitSegment(last_, p);
+        last_ = p;
     }
-    void ContourEnd() override { DrawSegment(lastX_, lastY_, firstX_, firstY_); }
+    void ContourEnd() override { EmitSegment(last_, first_); }
     void GlyphEnd() override {}
 
 private:
@@ -60,11 +65,6 @@ private:
         return {InRealRange(x / 1023.0 * cellWidth_ + penAdvance_), (1023 - y) / 1023.0 * cellHeight_};
     }
 
-    void DrawSegment(int x1, int y1, int x2, int y2) {
-        if (x1 == kEndMarker || x2 == kEndMarker) return;
-        EmitSegment(ToLocal(x1, y1), ToLocal(x2, y2));
-    }
-
     exchange::RealPoint Place(Local p) const {
         const double w = InRealRange(p.u + InRealRange(p.v * sinPitch_ / cosPitch_));
         // The sums are checked here; WriteLineRecord checks the end points.
@@ -72,9 +72,7 @@ private:
                 InRealRange(w * sinAngle_ + p.v * cosAngle_) + origin_.y};
     }
 
-    void EmitSegment(Local a, Local b) {
-        exchange::RealPoint p1 = Place(a);
-        exchange::RealPoint p2 = Place(b);
+    void EmitSegment(exchange::RealPoint p1, exchange::RealPoint p2) {
         exchange::WriteLineRecord(converter_.state, p1.x, p1.y, p2.x, p2.y, out_);
     }
 
@@ -89,10 +87,8 @@ private:
     double penAdvance_ = 0;
     double cellWidth_ = 0;
     double cellHeight_ = 0;
-    int firstX_ = 0;
-    int firstY_ = 0;
-    int lastX_ = 0;
-    int lastY_ = 0;
+    exchange::RealPoint first_;
+    exchange::RealPoint last_;
 };
 
 }  // namespace

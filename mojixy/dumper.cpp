@@ -57,11 +57,8 @@ private:
     }
 
     void WritePointLine(double x, double y) {
-        double slanted = x + (sinPitch_ * y) / cosPitch_;
-        out_.AppendReal(slanted);
-        out_.AppendByte(' ');
-        out_.AppendReal(y);
-        out_.AppendLineEnd();
+        const double point[2] = {x + (sinPitch_ * y) / cosPitch_, y};
+        out_.AppendRealLine(point, 2);
     }
 
     util::OutputBuffer& out_;

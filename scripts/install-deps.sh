@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ libgtest-dev python3 libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+  packages=(cmake make g++ libgtest-dev libbenchmark-dev python3 libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "util/text_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "util/real_text.h"
@@ -48,16 +49,24 @@ bool TextFileReader::AtEnd() { return Peek() < 0; }
 
 std::string TextFileReader::ReadLine() {
     std::string line;
-    for (;;) {
-        int c = Peek();
-        if (c < 0) return line;
-        ++pos_;
-        if (c == '\r') {
+    // Peek refills the buffer and tells the end of the file (or Ctrl-Z).
+    while (Peek() >= 0) {
+        // The run of line bytes from pos_ up to a CR, a Ctrl-Z or the end of
+        // what is buffered, taken as far as the line keeps it.
+        const char* start = buffer_.get() + pos_;
+        const char* end = buffer_.get() + size_;
+        const char* stop = start;
+        while (stop != end && *stop != '\r' && *stop != kCtrlZ) ++stop;
+        const std::size_t run = static_cast<std::size_t>(stop - start);
+        if (line.size() < kMaxText) line.append(start, std::min(run, kMaxText - line.size()));
+        pos_ += run;
+        if (stop != end && *stop == '\r') {
+            ++pos_;
             if (Peek() == '\n') ++pos_;
             return line;
         }
-        if (line.size() < kMaxText) line += static_cast<char>(c);
     }
+    return line;
 }
 
 void TextFileReader::Close() {
@@ -98,6 +107,27 @@ void OutputBuffer::AppendByte(char c) {
 void OutputBuffer::AppendReal(double x) {
     RealText(x, Room(kRealTextSize));
     used_ += kRealTextSize;
+}
+
+void OutputBuffer::AppendRealLine(const double* values, int count) {
+    const std::size_t size = static_cast<std::size_t>(count) * (kRealTextSize + 1) + 1;
+    if (size > capacity_) {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) AppendByte(' ');
+            AppendReal(values[i]);
+        }
+        AppendLineEnd();
+        return;
+    }
+    char* p = Room(size);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) *p++ = ' ';
+        RealText(values[i], p);
+        p += kRealTextSize;
+    }
+    p[0] = '\r';
+    p[1] = '\n';
+    used_ += size;
 }
 
 void OutputBuffer::AppendLineEnd() {

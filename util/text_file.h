@@ -60,6 +60,9 @@ public:
     void AppendByte(char c);
     // The 17-character form of a real number.
     void AppendReal(double x);
+    // A whole line of count (at least one) real numbers, one blank between
+    // each two.
+    void AppendRealLine(const double* values, int count);
     void AppendLineEnd();
     void AppendLine(std::string_view bytes);
 
