@@ -13,5 +13,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update
+# The package lists are fetched once per machine boot, not by every script.
+marker="${TMPDIR:-/tmp}/moji-apt-updated"
+if [ ! -e "$marker" ]; then
+  $sudo apt-get update
+  touch "$marker"
+fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
