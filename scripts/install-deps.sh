@@ -19,4 +19,8 @@ if [ ! -e "$marker" ]; then
   $sudo apt-get update
   touch "$marker"
 fi
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"; then
+  # Lists from an earlier day may name packages that are gone: fetch anew once.
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
