@@ -17,22 +17,13 @@
 #include <vector>
 
 #include "font/font_writer.h"
+#include "tests/fixtures.h"
 #include "tests/test_support.h"
 
-using testing_support::CrLf;
-using testing_support::PathExists;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::WriteFile;
+using namespace fixtures;
 
 namespace {
 
-const std::string kBanner = "MOJICAD ver 0.03 (95/10/04)";
-const std::string kA = "\x82\x60";           // Ａ
-const std::string kB = "\x82\x61";           // Ｂ
-const std::string kSecondFile = "\x98\x9f";  // 弌, in the .qs2 file
 constexpr std::uint16_t kLeadPair = 0x0141;  // the code of the pair 0x81 0x81
 
 // Ａ: a square; Ｂ: one point; the pair 0x81 0x81: one point at the bottom
@@ -44,13 +35,6 @@ font::StrokeFontWriter FixtureFont() {
     w.SetGlyph(kLeadPair, {{{0, 1023}}});
     w.SetGlyph(0x3001, {{{0, 1023}, {1022, 1023}, {511, 0}}});
     return w;
-}
-
-std::string Repeat(const std::string& piece, std::size_t times) {
-    std::string s;
-    s.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) s += piece;
-    return s;
 }
 
 // A number in the 17-character form; only for values that "% .10E" writes

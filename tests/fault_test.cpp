@@ -25,26 +25,12 @@
 #include <vector>
 
 #include "font/font_writer.h"
+#include "tests/fixtures.h"
 #include "tests/test_support.h"
 
-using testing_support::CrLf;
-using testing_support::PathExists;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::WriteFile;
+using namespace fixtures;
 
 namespace {
-
-const std::string kBanner = "MOJICAD ver 0.03 (95/10/04)";
-const std::string kA = "\x82\x60";           // Ａ
-const std::string kB = "\x82\x61";           // Ｂ
-const std::string kC = "\x82\x62";           // Ｃ, not in the font
-const std::string kSecondFile = "\x98\x9f";  // 弌, in the .qs2 file
-const std::string kFontFile = "\x83\x74\x83\x48\x83\x93\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8b";  // フォントファイル
-const std::string kNotFound = "\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";  // が見つかりません
-const std::string kNoFontList = "heMOJICAD.CFG \x83\x74\x83\x40\x83\x43\x83\x8b" + kNotFound;
 
 std::string RuntimeError(int number, const char* place) {
     char line[64];

@@ -12,50 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "font/font_writer.h"
+#include "tests/fixtures.h"
 #include "tests/test_support.h"
 
-using testing_support::CrLf;
-using testing_support::PathExists;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::WriteFile;
+using namespace fixtures;
 
 namespace {
 
-const std::string kBanner = "MOJICAD ver 0.03 (95/10/04)";
-
-// Shift-JIS texts.
-const std::string kA = "\x82\x60";         // Ａ
-const std::string kB = "\x82\x61";         // Ｂ
-const std::string kC = "\x82\x62";         // Ｃ, not in the font
-const std::string kSecondFile = "\x98\x9f";  // 弌, code 0x3001, in the .qs2 file
 const std::string kNoText =
     "he\x95\xb6\x8e\x9a\x97\xf1\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";  // 文字列がありません
-const std::string kNoFontList =
-    "heMOJICAD.CFG \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc"
-    "\x82\xb9\x82\xf1";  // ファイルが見つかりません
-const std::string kFontFile = "\x83\x74\x83\x48\x83\x93\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8b";  // フォントファイル
-const std::string kNotFound = "\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";  // が見つかりません
-
-// Ａ: a square two thirds of the cell wide; Ｂ: one point at the top, a third
-// across; あ: a stroke from the top left; 弌: one point at the bottom left.
-font::StrokeFontWriter FixtureFont() {
-    font::StrokeFontWriter w;
-    w.SetGlyph(0x0321, {{{0, 0}, {682, 0}, {682, 1023}, {0, 1023}}});
-    w.SetGlyph(0x0322, {{{341, 0}}});
-    w.SetGlyph(0x0402, {{{0, 0}, {682, 1023}}});
-    w.SetGlyph(0x3001, {{{0, 1023}}});
-    return w;
-}
-
-std::string Repeat(const std::string& piece, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += piece;
-    return s;
-}
 
 class MojicadRun : public ::testing::Test {
 protected:
@@ -65,7 +30,7 @@ protected:
         program_ = dir_ / "prog/mojicad";
         testing_support::CopyFile(MOJICAD_PATH, program_);
         WriteFile(dir_ / "prog/mojicad.cfg", "fix a small fixture font\r\n");
-        ASSERT_TRUE(FixtureFont().Write(dir_ / "work/fix"));
+        ASSERT_TRUE(ConverterFont().Write(dir_ / "work/fix"));
     }
 
     RunResult RunIt(const std::vector<std::string>& args, const std::string& locale = "C",
@@ -102,34 +67,6 @@ protected:
     std::string program_;
 };
 
-// The host's selection: settings, records to pass over or echo, a "ch" and a
-// "cv" record. Group 1 scales by 100; text type 2 is 3 wide, 4 high with a
-// gap of 1 (cell 300 x 400, step 400), text type 3 is 6 wide, 3 high, no gap.
-const std::vector<std::string> kSelection = {
-    "# the host's selection",
-    "hq",
-    "hk 2.5",
-    "hs 50 100 50 50 50 50 50 50 50 50 50 50 50 50 50 50",
-    "lg1",
-    "ly3",
-    "hcw 1 3 6 1 1 1 1 1 1 1",
-    "hch 1 4 3 1 1 1 1 1 1 1",
-    "hcd 1 1 0 1 1 1 1 1 1 1",
-    "hn 1 2 3 4",
-    "hp 1 5 6",
-    "lt2",
-    "lc-4",
-    "pn7",
-    "cn2",
-    "ch 1000 2000 1 0 \"" + kA + kB,
-    "pt 1 2",
-    "cn3",
-    "cv 1000 2000 1 0 \"" + kA + "B",
-    "ci 1 2 3",
-    "1 2 3 4",
-    "cs 1 2 3 4 \"not drawn",
-};
-
 // "ch": Ａ (200 wide, 400 high) at (1000, 2000), then Ｂ's point one step on.
 const std::vector<std::string> kHorizontalLines = {
     " 1.0000000000E+03  2.4000000000E+03  1.2000000000E+03  2.4000000000E+03",
@@ -158,12 +95,6 @@ void ExpectRuntimeError(const std::string& output, const std::string& number) {
     EXPECT_TRUE(std::regex_match(output.substr(kBanner.size()),
                                  std::regex("Runtime error " + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
         << output;
-}
-
-std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 TEST_F(MojicadRun, CopyModeWithoutEchoWritesOnlyLineRecords) {
@@ -267,17 +198,6 @@ TEST_F(MojicadRun, IncomingLinesByTheTextFileConventions) {
                                    kHorizontalLines})));
     ExpectEnded();
 }
-
-// The host's file in text mode: only point 1 is used, nothing is written back.
-const std::string kTextModeHost = CrLf({
-    "hp 0 1 1",
-    "hp 1 100 200",
-    "hp 12 7 7",
-    "hs" + std::string(" 100") + " 100",
-    "cn2",
-    "ch 1000 2000 1 0 \"" + kA,
-    "lg1",
-});
 
 TEST_F(MojicadRun, TextModeAtHostPointOne) {
     struct Case {

@@ -6,14 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "font/font_writer.h"
+#include "tests/fixtures.h"
 #include "tests/test_support.h"
 
-using testing_support::CrLf;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::TempDir;
-using testing_support::WriteFile;
+using namespace fixtures;
 
 namespace {
 
@@ -29,16 +25,6 @@ const std::vector<std::string> kUsage = {
     "          -STEP=       step(mm)",
     "",
 };
-
-// Ａ: a triangle with a repeated point and a one-point contour; Ｂ: no
-// contours; Ｃ absent; 弌 (the first code of the second file): a square.
-font::StrokeFontWriter FixtureFont() {
-    font::StrokeFontWriter w;
-    w.SetGlyph(0x0321, {{{0, 1023}, {1022, 1023}, {1022, 1023}, {511, 0}}, {{100, 200}}});
-    w.SetGlyph(0x0322, {});
-    w.SetGlyph(0x3001, {{{0, 0}, {1022, 0}, {1022, 1023}, {0, 1023}}});
-    return w;
-}
 
 // The letter A at width 10, height 10, from the left edge.
 const std::vector<std::string> kLetterA = {
@@ -61,7 +47,7 @@ protected:
         program_ = dir_ / "prog/mojixy";
         testing_support::CopyFile(MOJIXY_PATH, program_);
         // Lower-case files: the upper-case font name still finds them.
-        ASSERT_TRUE(FixtureFont().Write(dir_ / "work/fix"));
+        ASSERT_TRUE(DumperFont().Write(dir_ / "work/fix"));
     }
 
     testing_support::RunResult RunIt(const std::vector<std::string>& args,

@@ -40,16 +40,11 @@
 #include <vector>
 
 #include "font/codes.h"
-#include "font/font_writer.h"
 #include "font/jis_unicode.h"
+#include "tests/fixtures.h"
 #include "tests/test_support.h"
 
-using testing_support::CrLf;
-using testing_support::ReadFile;
-using testing_support::RunOptions;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::WriteFile;
+using namespace fixtures;
 
 namespace {
 
@@ -239,17 +234,6 @@ protected:
 
 // ---------------------------------------------------------------- mojixy
 
-// The Linux end-to-end tests' font: Ａ a triangle with a repeated point and a
-// one-point contour, Ｂ without contours, 弌 (the first code of the second
-// file) a square.
-font::StrokeFontWriter DumperFont() {
-    font::StrokeFontWriter w;
-    w.SetGlyph(0x0321, {{{0, 1023}, {1022, 1023}, {1022, 1023}, {511, 0}}, {{100, 200}}});
-    w.SetGlyph(0x0322, {});
-    w.SetGlyph(0x3001, {{{0, 0}, {1022, 0}, {1022, 1023}, {0, 1023}}});
-    return w;
-}
-
 class WindowsMojixy : public WindowsEndToEnd {
 protected:
     static std::unique_ptr<Pair> Setting() {
@@ -262,8 +246,6 @@ protected:
         return pair;
     }
 };
-
-const std::string kSecondFile = "\x98\x9f";  // 弌, code 0x3001, in the .qs2 file
 
 TEST_F(WindowsMojixy, SameAsLinux) {
     struct Case {
@@ -423,71 +405,6 @@ TEST_F(WindowsMojixy, InterruptEndsWithStatus255AndNoMessage) {
 }
 
 // ---------------------------------------------------------------- mojicad
-
-const std::string kA = "\x82\x60";  // Ａ
-const std::string kB = "\x82\x61";  // Ｂ
-const std::string kC = "\x82\x62";  // Ｃ, not in the font
-const std::string kBanner = "MOJICAD ver 0.03 (95/10/04)";
-
-std::string Repeat(const std::string& piece, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += piece;
-    return s;
-}
-
-// The Linux end-to-end tests' font: Ａ a square two thirds of the cell wide,
-// Ｂ one point, あ a stroke, 弌 one point.
-font::StrokeFontWriter ConverterFont() {
-    font::StrokeFontWriter w;
-    w.SetGlyph(0x0321, {{{0, 0}, {682, 0}, {682, 1023}, {0, 1023}}});
-    w.SetGlyph(0x0322, {{{341, 0}}});
-    w.SetGlyph(0x0402, {{{0, 0}, {682, 1023}}});
-    w.SetGlyph(0x3001, {{{0, 1023}}});
-    return w;
-}
-
-// The host's selection of the Linux tests: settings, records to pass over or
-// echo, a "ch" and a "cv" record.
-const std::vector<std::string> kSelection = {
-    "# the host's selection",
-    "hq",
-    "hk 2.5",
-    "hs 50 100 50 50 50 50 50 50 50 50 50 50 50 50 50 50",
-    "lg1",
-    "ly3",
-    "hcw 1 3 6 1 1 1 1 1 1 1",
-    "hch 1 4 3 1 1 1 1 1 1 1",
-    "hcd 1 1 0 1 1 1 1 1 1 1",
-    "hn 1 2 3 4",
-    "hp 1 5 6",
-    "lt2",
-    "lc-4",
-    "pn7",
-    "cn2",
-    "ch 1000 2000 1 0 \"" + kA + kB,
-    "pt 1 2",
-    "cn3",
-    "cv 1000 2000 1 0 \"" + kA + "B",
-    "ci 1 2 3",
-    "1 2 3 4",
-    "cs 1 2 3 4 \"not drawn",
-};
-
-const std::string kTextModeHost = CrLf({
-    "hp 0 1 1",
-    "hp 1 100 200",
-    "hp 12 7 7",
-    "hs 100 100",
-    "cn2",
-    "ch 1000 2000 1 0 \"" + kA,
-    "lg1",
-});
-
-std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 class WindowsMojicad : public WindowsEndToEnd {
 protected:
