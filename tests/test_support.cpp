@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #if defined(__GLIBC__)
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -61,6 +63,19 @@ bool PathExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::vector<std::string> ListDir(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) throw std::runtime_error("cannot list " + path);
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void CopyFile(const std::string& from, const std::string& to) {
     WriteFile(to, ReadFile(from));
     struct stat st;
@@ -78,6 +93,14 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         ::close(fd);
         capture = name;
         outPath = capture;
+    }
+    std::string errPath;
+    if (options.captureStderr) {
+        char name[] = "/tmp/moji-err-XXXXXX";
+        int fd = ::mkstemp(name);
+        if (fd < 0) throw std::runtime_error("mkstemp failed");
+        ::close(fd);
+        errPath = name;
     }
     std::vector<std::string> argStrings;
     argStrings.push_back(program);
@@ -108,6 +131,11 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         if (out < 0) out = ::open(outPath.c_str(), O_WRONLY);
         if (out < 0) ::_exit(126);
         ::dup2(out, STDOUT_FILENO);
+        if (!errPath.empty()) {
+            int err = ::open(errPath.c_str(), O_WRONLY | O_TRUNC);
+            if (err < 0) ::_exit(126);
+            ::dup2(err, STDERR_FILENO);
+        }
         int in = ::open("/dev/null", O_RDONLY);
         ::dup2(in, STDIN_FILENO);
         ::signal(SIGINT, SIG_DFL);
@@ -184,6 +212,10 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     if (!capture.empty()) {
         result.output = ReadFile(capture);
         ::unlink(capture.c_str());
+    }
+    if (!errPath.empty()) {
+        result.errors = ReadFile(errPath);
+        ::unlink(errPath.c_str());
     }
     return result;
 }

@@ -25,12 +25,15 @@ private:
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> ListDir(const std::string& path);
 // Copies a file, keeping its permission bits.
 void CopyFile(const std::string& from, const std::string& to);
 
 struct RunResult {
     int status = -1;     // exit status, or 128 + signal number
     std::string output;  // standard output
+    std::string errors;  // standard error, with RunOptions::captureStderr
     // The program's peak resident size in KiB (ru_maxrss). It counts from
     // the size of the test process at the fork: meaningful only where the
     // test holds no large data while the program runs.
@@ -46,6 +49,7 @@ struct RunOptions {
     std::string cwd;                 // empty: the current directory
     std::vector<std::string> env;    // NAME=VALUE, added to a minimal environment
     std::string stdoutPath;          // empty: captured into RunResult::output
+    bool captureStderr = false;      // standard error into RunResult::errors
     int interruptAfterMs = -1;       // send SIGINT after that many milliseconds
     // Send SIGINT as soon as this returns true, asked every 10 milliseconds
     // while the program runs (and once 60 seconds have passed in any case).

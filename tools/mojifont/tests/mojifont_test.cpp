@@ -23,15 +23,18 @@
 #include "font/glyph_walk.h"
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
-#include "run_support.h"
+#include "tests/test_support.h"
 
 namespace {
 
-using mojifont_test::Exists;
-using mojifont_test::ListDir;
-using mojifont_test::ReadFile;
-using mojifont_test::RunResult;
-using mojifont_test::TempDir;
+using testing_support::ListDir;
+using testing_support::ReadFile;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+bool Exists(const std::string& path) { return testing_support::PathExists(path); }
 
 struct SourceFont {
     const char* label;
@@ -57,7 +60,10 @@ bool RowChosen(const SourceFont& font, int row) {
 }
 
 RunResult RunMojifont(const std::vector<std::string>& args, const std::string& cwd = "") {
-    return mojifont_test::Run(MOJIFONT_PATH, args, cwd);
+    RunOptions options;
+    options.cwd = cwd;
+    options.captureStderr = true;
+    return testing_support::Run(MOJIFONT_PATH, args, options);
 }
 
 // The stroke fonts built once for all tests here.
@@ -80,7 +86,7 @@ private:
         ::mkdir((dir_ / "work").c_str(), 0755);
         ::mkdir((dir_ / "prog").c_str(), 0755);
         // mojixy away from any configuration file beside the built one.
-        mojifont_test::WriteFile(dir_ / "prog/mojixy", ReadFile(MOJIXY_PATH));
+        WriteFile(dir_ / "prog/mojixy", ReadFile(MOJIXY_PATH));
         ::chmod((dir_ / "prog/mojixy").c_str(), 0755);
         gothic_ = Build(kGothic);
         latin_ = Build(kLatin);
@@ -185,7 +191,7 @@ TEST_P(EachCharacter, LandsInItsFileAndCell) {
     const Character& c = GetParam();
     REQUIRE_FONT(*c.source);
     const BuiltFonts& fonts = BuiltFonts::Get();
-    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->err;
+    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->errors;
     const std::string base = fonts.Base(*c.source);
     const std::string file = ReadFile(base + (c.secondFile ? ".qs2" : ".qs1"));
     const std::uint32_t entry = EntryAt(file, 2 + 4 * ((c.indexRow - 1) * 94 + (c.cell - 1)));
@@ -250,28 +256,32 @@ TEST_P(EachCharacter, MojixyReadsItBack) {
     const Character& c = GetParam();
     REQUIRE_FONT(*c.source);
     const BuiltFonts& fonts = BuiltFonts::Get();
-    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->err;
+    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->errors;
     // The name is upper-cased by mojixy; the files have lower-case names.
-    const RunResult r = mojifont_test::Run(fonts.ProgramDir() + "/mojixy",
-                                           {std::string("-FONT=") + c.source->base, c.shiftJis},
-                                           fonts.WorkDir(), {"LC_ALL=C"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find("not found"), std::string::npos) << r.out;
+    RunOptions options;
+    options.cwd = fonts.WorkDir();
+    options.env = {"LC_ALL=C"};
+    options.captureStderr = true;
+    const RunResult r = testing_support::Run(fonts.ProgramDir() + "/mojixy",
+                                             {std::string("-FONT=") + c.source->base, c.shiftJis},
+                                             options);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
     switch (c.expect) {
     case Expect::Absent:
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.output, "");
         return;
     case Expect::NoContours:
-        EXPECT_EQ(r.out, "\r\n");
+        EXPECT_EQ(r.output, "\r\n");
         return;
     case Expect::Glyph:
         break;
     }
     bool wellFormed = false;
-    const auto dumped = ParseDump(r.out, wellFormed);
-    EXPECT_TRUE(wellFormed) << r.out.substr(0, 400);
-    ASSERT_GE(r.out.size(), 4u);
-    EXPECT_EQ(r.out.substr(r.out.size() - 4), "\r\n\r\n");
+    const auto dumped = ParseDump(r.output, wellFormed);
+    EXPECT_TRUE(wellFormed) << r.output.substr(0, 400);
+    ASSERT_GE(r.output.size(), 4u);
+    EXPECT_EQ(r.output.substr(r.output.size() - 4), "\r\n\r\n");
     const ReadBack glyph = ReadGlyph(fonts.Base(*c.source), CodeOf(c));
     ASSERT_EQ(dumped.size(), glyph.contours.size());
     for (std::size_t i = 0; i < dumped.size(); ++i) {
@@ -408,7 +418,7 @@ TEST_P(EachOutline, IsFaithfulToFreeTypesRendering) {
     const Character& c = GetParam();
     REQUIRE_FONT(*c.source);
     const BuiltFonts& fonts = BuiltFonts::Get();
-    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->err;
+    ASSERT_EQ(fonts.Result(*c.source)->status, 0) << fonts.Result(*c.source)->errors;
     const ReadBack glyph = ReadGlyph(fonts.Base(*c.source), CodeOf(c));
     ASSERT_TRUE(glyph.present);
     for (int ppem : {256, 512}) {
@@ -435,7 +445,7 @@ TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
         if (!Exists(source->path)) continue;
         ++checkedFonts;
         const RunResult& run = *fonts.Result(*source);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.status, 0) << run.errors;
         FreeTypeFace ft(source->path);
         const auto fontHas = [&ft](char32_t cp) { return cp != 0 && FT_Get_Char_Index(ft.face(), cp) != 0; };
         const std::string base = fonts.Base(*source);
@@ -463,7 +473,7 @@ TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
             "mojifont: [^\n]*\\.qs1: (\\d+) bytes\n"
             "mojifont: [^\n]*\\.qs2: (\\d+) bytes\n");
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(run.err, m, report)) << run.err;
+        ASSERT_TRUE(std::regex_match(run.errors, m, report)) << run.errors;
         EXPECT_EQ(std::stoi(m[1]), present) << source->label;
         EXPECT_EQ(std::stoi(m[2]), lacking) << source->label;
         EXPECT_EQ(std::stoul(m[3]), files[0].size());
@@ -489,7 +499,7 @@ TEST(BuiltFont, CoarserToleranceFewerPoints) {
     for (const char* tolerance : {"0.1", "0.5", "4"}) {
         const std::string base = dir / (std::string("t") + tolerance);
         const RunResult r = RunMojifont({"--tolerance", tolerance, "--rows", "20", kGothic.path, base});
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << r.errors;
         sizes.push_back(ReadFile(base + ".qs1").size());
     }
     EXPECT_GT(sizes[0], sizes[1]);
@@ -501,13 +511,13 @@ TEST(BuiltFont, CoarserToleranceFewerPoints) {
 TEST(Failures, LeaveNothingBehind) {
     REQUIRE_FONT(kGothic);
     TempDir dir;
-    mojifont_test::WriteFile(dir / "notafont.ttf", "This is a text file, not a font.\n");
-    mojifont_test::WriteFile(dir / "empty.ttf", "");
+    WriteFile(dir / "notafont.ttf", "This is a text file, not a font.\n");
+    WriteFile(dir / "empty.ttf", "");
     ::mkdir((dir / "out").c_str(), 0755);
     ::mkdir((dir / "out/dir.qs2").c_str(), 0755);
     // An earlier font of the same name stays as it was.
-    mojifont_test::WriteFile(dir / "out/old.qs1", "old one");
-    mojifont_test::WriteFile(dir / "out/old.qs2", "old two");
+    WriteFile(dir / "out/old.qs1", "old one");
+    WriteFile(dir / "out/old.qs2", "old two");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -530,11 +540,11 @@ TEST(Failures, LeaveNothingBehind) {
     for (const Case& c : all) {
         const RunResult r = RunMojifont(c.args, dir.path());
         EXPECT_NE(r.status, 0) << c.what;
-        EXPECT_EQ(r.err.rfind("mojifont: ", 0), 0u) << c.what << ": " << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-        EXPECT_EQ(r.err.back(), '\n') << c.what;
-        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.what << ": " << r.err;
-        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.errors.rfind("mojifont: ", 0), 0u) << c.what << ": " << r.errors;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << c.what << ": " << r.errors;
+        EXPECT_EQ(r.errors.back(), '\n') << c.what;
+        EXPECT_NE(r.errors.find(c.mentions), std::string::npos) << c.what << ": " << r.errors;
+        EXPECT_EQ(r.output, "") << c.what;
         std::vector<std::string> left = ListDir(dir / "out");
         left.erase(std::remove(left.begin(), left.end(), "readonly"), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"dir.qs2", "old.qs1", "old.qs2"})) << c.what;
@@ -545,7 +555,7 @@ TEST(Failures, LeaveNothingBehind) {
     // The same output name works once the input is right, and replaces the
     // earlier font.
     const RunResult ok = RunMojifont({"--rows", "3", kGothic.path, dir / "out/old"});
-    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.status, 0) << ok.errors;
     EXPECT_TRUE(ReadGlyph(dir / "out/old", 0x0321).present);
     std::vector<std::string> left = ListDir(dir / "out");
     left.erase(std::remove(left.begin(), left.end(), "readonly"), left.end());
@@ -575,18 +585,18 @@ TEST(CommandLine, MistakesAreOneLineAndWriteNothing) {
         for (const auto& a : args) shown += " " + a;
         const RunResult r = RunMojifont(args, dir.path());
         EXPECT_EQ(r.status, 2) << shown;
-        EXPECT_EQ(r.err.rfind("mojifont: ", 0), 0u) << shown << ": " << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
-        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(r.errors.rfind("mojifont: ", 0), 0u) << shown << ": " << r.errors;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << shown << ": " << r.errors;
+        EXPECT_EQ(r.output, "") << shown;
     }
     EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
     const RunResult help = RunMojifont({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: mojifont [options] FONTFILE BASENAME\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.output.rfind("usage: mojifont [options] FONTFILE BASENAME\n", 0), 0u) << help.output;
     for (const char* option : {"--face", "--tolerance", "--rows"}) {
-        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
     }
-    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.errors, "");
 }
 
 }  // namespace
