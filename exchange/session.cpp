@@ -23,20 +23,23 @@ bool ExchangeSession::StartExchange(ExchangeState& state) {
     if (util::FileExists(kMovedAsideFile) && !platform::RemoveFile(kMovedAsideFile)) {
         util::FailIo(IoOp::Delete);
     }
+    // From here on an interrupt removes the pending file and nothing else:
+    // set before the host's file moves, so that at every moment the host's
+    // lines are either "jwc_temp.txt" or "jwc_temp.$$$", and no pending file
+    // is left behind.
+    platform::SetInterruptCleanup(kPendingFile);
+    started_ = true;
     if (!platform::RenameFile(kExchangeFile, kMovedAsideFile)) util::FailIo(IoOp::Rename);
     incoming_.Open(kMovedAsideFile);
     platform::File empty;
     if (!empty.Create(kExchangeFile)) util::FailIo(IoOp::Create);
     if (!empty.Close()) util::FailIo(IoOp::Close);
-    started_ = true;
     CreatePending();
     state.recordCode = code::kStarted;
     return true;
 }
 
 void ExchangeSession::CreatePending() {
-    // Ctrl-C removes the pending file; set before it exists, so that no
-    // moment is left in which it would stay behind.
     platform::SetInterruptCleanup(kPendingFile);
     platform::File pending;
     if (!pending.Create(kPendingFile)) util::FailIo(IoOp::Create);
@@ -62,7 +65,13 @@ void ExchangeSession::EndWithOnlyMessage(std::string_view kind, std::string_view
     outgoing_.Abandon();
     CreatePending();
     WriteMessage(kind, text);
-    EndExchange();
+    incoming_.Close();
+    outgoing_.FlushToDisk();
+    outgoing_.Close();
+    if (!platform::ReplaceFile(kPendingFile, kExchangeFile)) util::FailIo(IoOp::Rename);
+    platform::ClearInterruptCleanup();
+    // The host's lines stay in "jwc_temp.$$$": nothing of them was converted.
+    started_ = false;
 }
 
 }  // namespace exchange

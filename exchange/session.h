@@ -41,7 +41,8 @@ public:
     void EndExchange();
 
     // Drops everything written so far and ends the session with only this
-    // message line in "jwc_temp.txt".
+    // message line in "jwc_temp.txt"; the host's lines stay in
+    // "jwc_temp.$$$".
     void EndWithOnlyMessage(std::string_view kind, std::string_view text);
 
 private:

@@ -120,10 +120,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string upper = util::UpperCase(text);
     FUZZ_CHECK(upper.size() == text.size(), "UpperCase(\"%s\") changes the length", shown.c_str());
+    // Byte by byte, the second byte of a Shift-JIS character left alone.
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const unsigned char b = static_cast<unsigned char>(c);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
         const char expected = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
         FUZZ_CHECK(upper[i] == expected, "UpperCase(\"%s\") byte %zu", shown.c_str(), i);
+        if (lead && i + 1 < text.size()) {
+            ++i;
+            FUZZ_CHECK(upper[i] == text[i], "UpperCase(\"%s\") second byte %zu", shown.c_str(), i);
+        }
     }
 
     const double real = util::TextToReal(text);

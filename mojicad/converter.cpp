@@ -4,6 +4,7 @@
 #include "mojicad/layout.h"
 #include "platform/platform.h"
 #include "util/files.h"
+#include "util/text_file.h"
 #include "util/run_stop.h"
 #include "util/text.h"
 
@@ -30,30 +31,56 @@ std::string FontFileMessage(const std::string& name) {
     return message;
 }
 
+// A short hint on standard error, where the user would otherwise see nothing.
+void Hint(const std::string& text) { platform::WriteStandardError("mojicad: " + text); }
+
 // Steps from the font list to the end of the drawing run.
 void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
              exchange::ExchangeSession& session, const std::string& programDirectory) {
-    if (!ReadFontList(settings, programDirectory + "mojicad.cfg")) {
+    const std::string listPath = programDirectory + "mojicad.cfg";
+    if (!ReadFontList(settings, listPath)) {
         session.WriteMessage("he", kNoFontList);
+        Hint("no font list " + listPath);
         return;
     }
-    // The name is checked as the font reader will open it.
-    if (!util::FileExists(platform::FindFileIgnoringCase(settings.fontBaseName + ".qs1"))) {
+    // The name is checked as the font reader will open it: in the current
+    // directory, or beside the program where it holds no directory.
+    const std::string base = util::LocateFontBase(settings.fontBaseName, programDirectory);
+    if (!util::FileExists(platform::FindFileIgnoringCase(base + ".qs1"))) {
         session.WriteMessage("he", FontFileMessage(settings.fontBaseName));
+        Hint(settings.fontBaseName.empty() ? "no font named by usable line " +
+                                                 std::to_string(settings.fontNumber) + " of " + listPath
+                                           : util::FontNotFoundHint(base + ".qs1", programDirectory, true));
         return;
     }
     unsigned char buffer[1024];
     font::StrokeFont font;
-    font.SetFont(settings.fontBaseName, buffer, sizeof buffer);
+    font.SetFont(base, buffer, sizeof buffer);
     Converter converter{settings, state, session, font};
     if (settings.copyMode) {
         RunCopyMode(converter);
     } else if (settings.drawText.empty()) {
         session.WriteMessage("he", kNoText);
     } else {
+        if (settings.drawTextCut) Hint("the text was cut to its first 255 bytes");
         RunTextMode(converter);
     }
     font.CloseFont();
+    if (session.incoming().SawLineFeedInLine()) {
+        Hint(std::string(exchange::kExchangeFile) +
+             " has lines that end in LF alone, which read as one long line: the exchange file needs CR LF "
+             "line ends (unix2dos)");
+    }
+}
+
+// Why there is no session: no "jwc_temp.txt" here, perhaps one of another case.
+void HintNoExchangeFile() {
+    std::string hint = std::string("no ") + exchange::kExchangeFile + " in " + platform::CurrentDirectory();
+    const std::string other = platform::FindFileIgnoringCase(exchange::kExchangeFile);
+    if (other != exchange::kExchangeFile) {
+        hint += " (there is " + other + ", but the name must be " + exchange::kExchangeFile + ")";
+    }
+    Hint(hint);
 }
 
 }  // namespace
@@ -67,7 +94,10 @@ int ConverterMain(const std::vector<std::string>& words, const std::string& prog
     out.Flush();
     exchange::ExchangeState state;
     exchange::ExchangeSession session;
-    if (!session.StartExchange(state)) return 0;
+    if (!session.StartExchange(state)) {
+        HintNoExchangeFile();
+        return 0;
+    }
     try {
         Convert(settings, state, session, programDirectory);
     } catch (const util::RunStop& stop) {
@@ -75,6 +105,8 @@ int ConverterMain(const std::vector<std::string>& words, const std::string& prog
         // A font file that cannot be opened in the middle of a run: the host
         // hears of it instead of receiving a part of the conversion.
         out.AppendLine(stop.line());
+        Hint(util::FontNotFoundHint(stop.fileName(), programDirectory, false) + "; " +
+             exchange::kMovedAsideFile + " keeps the host's lines");
         session.EndWithOnlyMessage("he", FontFileMessage(stop.fileName()));
         return 0;
     }

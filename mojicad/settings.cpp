@@ -58,7 +58,11 @@ void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>
         if (word[0] == '-' || word[0] == '/') {
             ApplyOption(settings, std::string_view(word).substr(1));
         } else if (word[0] != '=') {
-            util::JoinWord(settings.drawText, font::TextWordAsShiftJis(word, textFromUtf8));
+            const std::string shiftJis = font::TextWordAsShiftJis(word, textFromUtf8);
+            if (settings.drawText.size() + (settings.drawText.empty() ? 0 : 1) + shiftJis.size() > util::kMaxText) {
+                settings.drawTextCut = true;
+            }
+            util::JoinWord(settings.drawText, shiftJis);
         }
     }
     if (settings.height == 0) settings.height = settings.width;
@@ -68,13 +72,14 @@ void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>
 bool ReadFontList(ConverterSettings& settings, const std::string& path) {
     if (!util::FileExists(path)) return false;
     util::TextFileReader list;
-    list.Open(path);
+    list.OpenConfiguration(path);
     int counter = 0;
     while (!list.AtEnd()) {
         std::string line = list.ReadLine();
         if (line.empty() || line[0] == ' ') continue;
         if (counter == settings.fontNumber) {
-            settings.fontBaseName = line.substr(0, line.find(' '));
+            // A name in double quotes may hold blanks.
+            settings.fontBaseName = std::string(util::NameInText(line, true));
             break;
         }
         ++counter;

@@ -19,6 +19,7 @@ struct ConverterSettings {
     bool echoRecords = false;     // and write the other records back
     std::string drawText;         // the command-line text, Shift-JIS
     std::string fontBaseName;     // from the font list
+    bool drawTextCut = false;     // the text words made more than 255 bytes
 };
 
 // NumberValue of the option text after its letter, or fallback when it lies
@@ -34,7 +35,8 @@ void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>
                      bool textFromUtf8);
 
 // Sets fontBaseName from usable line fontNumber of the font list at path;
-// false when the list does not exist.
+// false when the list does not exist. A usable line's name ends at its first
+// blank, or is written in double quotes and may then hold blanks.
 bool ReadFontList(ConverterSettings& settings, const std::string& path);
 
 }  // namespace mojicad

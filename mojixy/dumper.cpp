@@ -7,13 +7,18 @@
 #include "font/text_word.h"
 #include "util/files.h"
 #include "util/number.h"
+#include "util/run_stop.h"
 #include "util/text.h"
+#include "platform/platform.h"
 
 namespace mojixy {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// A short hint on standard error, where the user would otherwise see nothing.
+void Hint(const std::string& text) { platform::WriteStandardError("mojixy: " + text); }
 
 bool BeginsWith(std::string_view text, std::string_view keyword) {
     return text.substr(0, keyword.size()) == keyword;
@@ -83,7 +88,8 @@ void ApplyDumperOption(DumperSettings& settings, std::string_view optionText) {
     const std::string upper = util::UpperCase(optionText);
     const std::string_view u = upper;
     if (BeginsWith(u, "FONT")) {
-        settings.fontBaseName = std::string(AfterEquals(u));
+        // A name in double quotes comes without them.
+        settings.fontBaseName = std::string(util::NameInText(AfterEquals(u), false));
     } else if (BeginsWith(u, "WIDTH")) {
         settings.width = DumperOptionValue(u, 0.01, 1000, 10);
     } else if (BeginsWith(u, "HEIGHT")) {
@@ -99,29 +105,38 @@ void ApplyDumperOption(DumperSettings& settings, std::string_view optionText) {
     }
 }
 
-void ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
-                      const std::string& programDirectory) {
+std::string DumperConfigPath(const std::vector<std::string>& words, const std::string& programDirectory) {
     std::string name = "mojixy.cfg";
     for (const std::string& word : words) {
         if (word[0] == '=') name = word.substr(1);
     }
-    const std::string path = programDirectory + name;
-    if (!util::FileExists(path)) return;
+    return programDirectory + name;
+}
+
+bool ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
+                      const std::string& programDirectory) {
+    const std::string path = DumperConfigPath(words, programDirectory);
+    if (!util::FileExists(path)) return false;
     util::TextFileReader config;
-    config.Open(path);
+    config.OpenConfiguration(path);
     while (!config.AtEnd()) ApplyDumperOption(settings, config.ReadLine());
     config.Close();
+    return true;
 }
 
 void ReadDumperSettings(DumperSettings& settings, const std::vector<std::string>& words,
                         const std::string& programDirectory, bool textFromUtf8) {
     settings = DumperSettings();
-    ReadDumperConfig(settings, words, programDirectory);
+    settings.configRead = ReadDumperConfig(settings, words, programDirectory);
     for (const std::string& word : words) {
         if (word[0] == '-' || word[0] == '/') {
             ApplyDumperOption(settings, std::string_view(word).substr(1));
         } else if (word[0] != '=') {
-            util::JoinWord(settings.dumpText, font::TextWordAsShiftJis(word, textFromUtf8));
+            const std::string shiftJis = font::TextWordAsShiftJis(word, textFromUtf8);
+            if (settings.dumpText.size() + (settings.dumpText.empty() ? 0 : 1) + shiftJis.size() > util::kMaxText) {
+                settings.dumpTextCut = true;
+            }
+            util::JoinWord(settings.dumpText, shiftJis);
         }
     }
     if (settings.step == 0) settings.step = settings.width;
@@ -172,13 +187,29 @@ int DumperMain(const std::vector<std::string>& words, const std::string& program
     DumperSettings settings;
     ReadDumperSettings(settings, words, programDirectory, textFromUtf8);
     if (settings.dumpText.empty() || settings.fontBaseName.empty()) {
+        const std::string config = DumperConfigPath(words, programDirectory);
+        Hint(std::string(settings.dumpText.empty() ? "no text" : "no font") + " given, so the usage follows (" +
+             (settings.configRead ? "configuration read from " : "no configuration file ") + config + ")");
         WriteDumperUsage(out);
         return 0;
     }
+    if (settings.dumpTextCut) Hint("the text was cut to its first 255 bytes");
+    // A name without a directory that is not in the current directory may
+    // lie beside the program.
+    const std::string base = util::LocateFontBase(settings.fontBaseName, programDirectory);
     unsigned char buffer[1024];
     font::StrokeFont font;
-    font.SetFont(settings.fontBaseName, buffer, sizeof buffer);
-    DumpText(settings, font, out);
+    font.SetFont(base, buffer, sizeof buffer);
+    try {
+        DumpText(settings, font, out);
+    } catch (const util::RunStop& stop) {
+        if (stop.kind() == util::RunStop::Kind::FontNotFound) {
+            const bool first = stop.fileName().size() >= 4 &&
+                               stop.fileName().compare(stop.fileName().size() - 4, 4, ".qs1") == 0;
+            Hint(util::FontNotFoundHint(stop.fileName(), programDirectory, first && base == settings.fontBaseName));
+        }
+        throw;
+    }
     font.CloseFont();
     return 0;
 }

@@ -18,6 +18,8 @@ struct DumperSettings {
     double height = 10;        // cell height, millimetres
     double pitch = 0;          // slant, radians
     double step = 0;           // advance after a full-width character; 0: the width
+    bool configRead = false;   // a configuration file was found and read
+    bool dumpTextCut = false;  // the text words made more than 255 bytes
 };
 
 // The option's number from the part of u after its first "=" (all of u when
@@ -27,9 +29,12 @@ double DumperOptionValue(std::string_view u, double minimum, double maximum, dou
 // Applies one option text ("KEYWORD=value", keyword in any case).
 void ApplyDumperOption(DumperSettings& settings, std::string_view optionText);
 
-// Applies the lines of the configuration file: "mojixy.cfg" in the program's
-// directory, or the name of the last "=name" word there.
-void ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
+// The configuration file: "mojixy.cfg" in the program's directory, or the
+// name of the last "=name" word there.
+std::string DumperConfigPath(const std::vector<std::string>& words, const std::string& programDirectory);
+
+// Applies the lines of the configuration file; false when there is none.
+bool ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
                       const std::string& programDirectory);
 
 // Start values, then the configuration file, then the command-line words.

@@ -5,6 +5,7 @@
 #include "util/program.h"
 
 int main(int argc, char** argv) {
+    platform::PrepareStandardStreams();
     platform::InstallInterruptHandler();
     util::OutputBuffer out;
     return util::RunProgram(out, [&] {

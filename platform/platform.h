@@ -38,7 +38,11 @@ public:
     // Creates (or truncates) a file for writing.
     bool Create(const std::string& path);
     // Standard output, switched to binary where the system knows text mode.
+    // A program started without one (no console, or the stream closed) gets
+    // a file that takes every write and discards it.
     static File StandardOutput();
+    // A file that takes every write and discards it.
+    static File Discarding();
 
     bool IsOpen() const;
     // Reads up to size bytes; the count read, 0 at the end, -1 on failure.
@@ -57,6 +61,7 @@ private:
     explicit File(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
     std::intptr_t handle_ = -1;
     bool owned_ = true;
+    bool discarding_ = false;
 };
 
 // True if path names something that opens for reading and is no directory.
@@ -66,6 +71,16 @@ bool RenameFile(const std::string& from, const std::string& to);
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 
+// File names: bytes in the texts' encoding (Shift-JIS, code page 932, on
+// Windows; on POSIX the bytes the system takes, UTF-8 in practice). On
+// Windows every name is turned into UTF-16 from code page 932, whatever the
+// system's ANSI code page, and a character of a system-given name (the
+// program's own path, the current directory) that code page 932 cannot hold
+// is carried as the byte 0x01 and four hexadecimal digits of its UTF-16
+// unit: Windows file names never hold the byte 0x01, and no byte of a
+// Shift-JIS character is one, so the escape cannot be taken for a name's own
+// text.
+
 // The running program's own full path, empty when the system gives none.
 // argv0 is the fallback where the system has no better source.
 std::string ProgramPath(const char* argv0);
@@ -73,6 +88,12 @@ std::string ProgramPath(const char* argv0);
 // The directory part of a program path, ending in its separator; empty when
 // the path has none.
 std::string DirectoryOfPath(const std::string& path);
+
+// True when name holds a directory part: a separator or a drive.
+bool HasDirectoryPart(const std::string& name);
+
+// The current directory, for messages; empty when the system gives none.
+std::string CurrentDirectory();
 
 // The command line as words: any run of bytes 0x00 to 0x20 separates words,
 // quotation marks mean nothing. The program name is not among the words.
@@ -84,12 +105,35 @@ bool LocaleIsUtf8();
 
 // For names formed in upper case (font names): path itself if it opens for
 // reading; otherwise the path whose components match path's ignoring ASCII
-// case (the first in byte order where several match); otherwise path.
+// case and that leads to a file that opens for reading (candidates tried in
+// byte order); otherwise path. Where the file system ignores case, path.
 std::string FindFileIgnoringCase(const std::string& path);
 
-// Ctrl-C ends the program with status 255 and no message. Before that, the
-// file named by SetInterruptCleanup (if any) is removed. The name is copied
-// into storage the handler can reach without allocating.
+// The bytes of a configuration file as the programs read them. On Windows a
+// file that is valid UTF-8 and holds a non-ASCII byte (what today's editors
+// save) is turned into code page 932, a character that code page 932 cannot
+// hold becoming the file-name escape above; any other file, and every file
+// on POSIX, where names are UTF-8 already, stays as it is.
+std::string ConfigurationText(std::string bytes);
+
+// Writes one line (the line end is added) to standard error at once, for a
+// short hint where the user would otherwise see nothing. Best effort: a
+// program without standard error, or one that fails, just goes on.
+void WriteStandardError(const std::string& line);
+
+// To be called first in main, before any file is opened: where the system
+// may start a program with a standard stream closed, a file opened later
+// must not take its place (POSIX: /dev/null takes a closed descriptor 0, 1
+// or 2, so standard output then discards what is written).
+void PrepareStandardStreams();
+
+// Ctrl-C, and the requests to end that come from outside (POSIX: SIGTERM
+// and SIGHUP; Windows: Ctrl-Break and the closing of the console), end the
+// program at once. Before that, the file named by SetInterruptCleanup (if
+// any) is removed. Ctrl-C ends with status 255 and no message; on POSIX the
+// other signals then end the program by their default action (the parent
+// sees the signal), on Windows they end it with status 255 too. The name is
+// copied into storage the handler can reach without allocating.
 void InstallInterruptHandler();
 void SetInterruptCleanup(const std::string& path);
 void ClearInterruptCleanup();

@@ -69,8 +69,10 @@ File::~File() {
     if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
+File::File(File&& other) noexcept
+    : handle_(other.handle_), owned_(other.owned_), discarding_(other.discarding_) {
     other.handle_ = -1;
+    other.discarding_ = false;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -78,7 +80,9 @@ File& File::operator=(File&& other) noexcept {
         if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
         handle_ = other.handle_;
         owned_ = other.owned_;
+        discarding_ = other.discarding_;
         other.handle_ = -1;
+        other.discarding_ = false;
     }
     return *this;
 }
@@ -112,9 +116,20 @@ bool File::Create(const std::string& path) {
     return true;
 }
 
-File File::StandardOutput() { return File(STDOUT_FILENO, false); }
+File File::StandardOutput() {
+    // PrepareStandardStreams has put /dev/null where descriptor 1 was closed;
+    // without it, a closed descriptor still discards rather than fails.
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF) return Discarding();
+    return File(STDOUT_FILENO, false);
+}
 
-bool File::IsOpen() const { return handle_ >= 0; }
+File File::Discarding() {
+    File f;
+    f.discarding_ = true;
+    return f;
+}
+
+bool File::IsOpen() const { return handle_ >= 0 || discarding_; }
 
 long File::Read(void* buffer, std::size_t size) {
     for (;;) {
@@ -129,6 +144,7 @@ bool File::Seek(std::uint64_t position) {
 }
 
 bool File::WriteAll(const void* data, std::size_t size) {
+    if (discarding_) return true;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = ::write(static_cast<int>(handle_), p, size);
@@ -147,12 +163,14 @@ bool File::WriteAll(const void* data, std::size_t size) {
 }
 
 bool File::Sync() {
+    if (discarding_) return true;
     if (::fsync(static_cast<int>(handle_)) == 0) return true;
     // Standard output on a pipe or terminal cannot be synced; that is no failure.
     return errno == EINVAL || errno == EROFS || errno == ENOTSUP;
 }
 
 bool File::Close() {
+    discarding_ = false;
     if (handle_ < 0) return true;
     int fd = static_cast<int>(handle_);
     handle_ = -1;
@@ -191,6 +209,42 @@ std::string DirectoryOfPath(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return std::string();
     return path.substr(0, slash + 1);
+}
+
+bool HasDirectoryPart(const std::string& name) { return name.find('/') != std::string::npos; }
+
+std::string CurrentDirectory() {
+    std::string path(4096, '\0');
+    if (::getcwd(&path[0], path.size()) == nullptr) return std::string();
+    path.resize(std::strlen(path.c_str()));
+    return path;
+}
+
+std::string ConfigurationText(std::string bytes) { return bytes; }
+
+void WriteStandardError(const std::string& line) {
+    const std::string text = line + "\n";
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void PrepareStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor is this one.
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 
 std::vector<std::string> CommandWords(int argc, char** argv) {
@@ -249,41 +303,65 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// The names in directory dir (prefix, "" for the current one) that spell
+// part ignoring ASCII case: part itself first where it exists, then the
+// others in byte order.
+std::vector<std::string> CaseVariants(const std::string& dir, const std::string& part) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return names;
+    while (struct dirent* entry = ::readdir(d)) {
+        std::string name(entry->d_name);
+        if (name != part && AsciiEqualIgnoringCase(name, part)) names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    if (Exists(dir + part)) names.insert(names.begin(), part);
+    return names;
+}
+
+// Finds the rest of the path's components from found on; true with found
+// completed when a file that opens for reading is reached.
+bool FindRest(const std::vector<std::string>& parts, std::size_t next, std::string& found) {
+    if (next == parts.size()) return CanOpenForReading(found);
+    const std::string& part = parts[next];
+    const std::string separator = next + 1 < parts.size() ? "/" : "";
+    if (part.empty() || part == "." || part == "..") {
+        found += part + separator;
+        return FindRest(parts, next + 1, found);
+    }
+    const std::size_t keep = found.size();
+    for (const std::string& name : CaseVariants(found, part)) {
+        found += name + separator;
+        if (FindRest(parts, next + 1, found)) return true;
+        found.resize(keep);
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string FindFileIgnoringCase(const std::string& path) {
     if (path.empty() || CanOpenForReading(path)) return path;
+    std::vector<std::string> parts;
     std::string found;
     std::size_t pos = 0;
     if (path[0] == '/') {
         found = "/";
         pos = 1;
     }
-    while (pos <= path.size()) {
+    for (;;) {
         std::size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(pos, end - pos);
-        bool last = end == path.size();
-        if (!part.empty() && part != "." && part != ".." && !Exists(found + part)) {
-            DIR* dir = ::opendir(found.empty() ? "." : found.c_str());
-            if (dir == nullptr) return path;
-            std::string best;
-            bool any = false;
-            while (struct dirent* entry = ::readdir(dir)) {
-                std::string name(entry->d_name);
-                if (AsciiEqualIgnoringCase(name, part) && (!any || name < best)) {
-                    best = name;
-                    any = true;
-                }
-            }
-            ::closedir(dir);
-            if (!any) return path;
-            part = best;
+        if (end == std::string::npos) {
+            parts.push_back(path.substr(pos));
+            break;
         }
-        found += part;
-        if (last) break;
-        found += '/';
+        parts.push_back(path.substr(pos, end - pos));
         pos = end + 1;
     }
-    return found;
+    return FindRest(parts, 0, found) ? found : path;
 }
 
 namespace {
@@ -291,15 +369,27 @@ namespace {
 char gCleanupPath[8192];
 volatile sig_atomic_t gCleanupSet = 0;
 
-extern "C" void OnInterrupt(int) {
+// The signals that end a run like Ctrl-C: a request from outside to end.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void OnInterrupt(int signal) {
     if (gCleanupSet) ::unlink(gCleanupPath);
-    ::_exit(255);
+    if (signal == SIGINT) ::_exit(255);
+    // The others end the program by their own default action, so that the
+    // parent sees the signal.
+    ::signal(signal, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 void BlockInterrupt(bool block, sigset_t* saved) {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
+    for (int signal : kEndSignals) sigaddset(&set, signal);
     if (block) {
         ::sigprocmask(SIG_BLOCK, &set, saved);
     } else {
@@ -313,8 +403,17 @@ void InstallInterruptHandler() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnInterrupt;
+    // One handler at a time: a second signal waits until the first has
+    // removed the file.
     sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
+    for (int signal : kEndSignals) sigaddset(&sa.sa_mask, signal);
+    for (int signal : kEndSignals) {
+        struct sigaction old;
+        // A signal that the starting program set to be ignored stays ignored
+        // (nohup), as the shells do it.
+        if (signal != SIGINT && ::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &sa, nullptr);
+    }
 }
 
 void SetInterruptCleanup(const std::string& path) {

@@ -95,8 +95,10 @@ File::~File() {
     if (owned_ && handle_ != -1) ::CloseHandle(ToHandle(handle_));
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
+File::File(File&& other) noexcept
+    : handle_(other.handle_), owned_(other.owned_), discarding_(other.discarding_) {
     other.handle_ = -1;
+    other.discarding_ = false;
 }
 
 File& File::operator=(File&& other) noexcept {
@@ -104,7 +106,9 @@ File& File::operator=(File&& other) noexcept {
         if (owned_ && handle_ != -1) ::CloseHandle(ToHandle(handle_));
         handle_ = other.handle_;
         owned_ = other.owned_;
+        discarding_ = other.discarding_;
         other.handle_ = -1;
+        other.discarding_ = false;
     }
     return *this;
 }
@@ -138,11 +142,21 @@ bool File::Create(const std::string& path) {
 }
 
 File File::StandardOutput() {
+    // Started without a console (detached), or with the handle closed: what
+    // is written is discarded.
     HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    return File(h == INVALID_HANDLE_VALUE ? -1 : FromHandle(h), false);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return Discarding();
+    if (::GetFileType(h) == FILE_TYPE_UNKNOWN && ::GetLastError() == ERROR_INVALID_HANDLE) return Discarding();
+    return File(FromHandle(h), false);
 }
 
-bool File::IsOpen() const { return handle_ != -1; }
+File File::Discarding() {
+    File f;
+    f.discarding_ = true;
+    return f;
+}
+
+bool File::IsOpen() const { return handle_ != -1 || discarding_; }
 
 long File::Read(void* buffer, std::size_t size) {
     DWORD got = 0;
@@ -160,6 +174,7 @@ bool File::Seek(std::uint64_t position) {
 }
 
 bool File::WriteAll(const void* data, std::size_t size) {
+    if (discarding_) return true;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         DWORD done = 0;
@@ -176,6 +191,7 @@ bool File::WriteAll(const void* data, std::size_t size) {
 }
 
 bool File::Sync() {
+    if (discarding_) return true;
     HANDLE h = ToHandle(handle_);
     // A console or a pipe has nothing to force to a disk (and flushing a pipe
     // would wait for its reader).
@@ -186,6 +202,7 @@ bool File::Sync() {
 }
 
 bool File::Close() {
+    discarding_ = false;
     if (handle_ == -1) return true;
     HANDLE h = ToHandle(handle_);
     handle_ = -1;
@@ -240,6 +257,38 @@ std::string DirectoryOfPath(const std::string& path) {
     }
     return path.substr(0, end);
 }
+
+bool HasDirectoryPart(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;
+        } else if (c == '\\' || c == '/' || c == ':') {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CurrentDirectory() {
+    std::string path(MAX_PATH, '\0');
+    const DWORD n = ::GetCurrentDirectoryA(static_cast<DWORD>(path.size()), &path[0]);
+    if (n == 0 || n >= path.size()) return std::string();
+    path.resize(n);
+    return path;
+}
+
+std::string ConfigurationText(std::string bytes) { return bytes; }
+
+void WriteStandardError(const std::string& line) {
+    HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
+    const std::string text = line + "\r\n";
+    DWORD done = 0;
+    ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+void PrepareStandardStreams() {}
 
 std::vector<std::string> CommandWords(int, char**) {
     // The command line whole, as the system passed it: the words that the

@@ -388,6 +388,8 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
         std::string result;
         bool takenOver;
         bool needsRoot = false;  // as the test's user, for a case the program's user cannot set up
+        // Taken over, and the host's lines left in "jwc_temp.$$$" as they were.
+        bool keptAside = false;
     };
     const Case cases[] = {
         // An exchange file that cannot be opened for reading counts as none:
@@ -421,9 +423,10 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
              ASSERT_EQ(::mkdir(Work("fix.qs1").c_str(), 0755), 0);
          },
          "", 0, fontFile, true},
-        // The second file is opened at its first character, in the middle of the run.
+        // The second file is opened at its first character, in the middle of
+        // the run: the host hears of it, and its lines stay aside.
         {"unreadable second font file", [&] { Mode("fix.qs2", 0); }, "fix.qs2 not found at 3001\r\n", 0,
-         "he" + kFontFile + "fix.qs2" + kNotFound + "\r\n", true},
+         "he" + kFontFile + "fix.qs2" + kNotFound + "\r\n", true, false, true},
         // The host's file cannot be moved aside: over a directory.
         {"leftover moved-aside copy a directory",
          [&] { ASSERT_EQ(::mkdir(Work("jwc_temp.$$$").c_str(), 0777), 0); }, RuntimeError(5, "0060"), 5, host,
@@ -458,8 +461,12 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
             EXPECT_EQ(c.result, "") << "no exchange file after the run";
         }
         EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
-        // Taken over and handed back, or nothing moved or deleted.
-        EXPECT_EQ(PathExists(Work("jwc_temp.$$$")), c.takenOver ? false : asideBefore);
+        // Taken over and handed back, or kept aside, or nothing moved or deleted.
+        if (c.keptAside) {
+            EXPECT_EQ(ReadFile(Work("jwc_temp.$$$")), host);
+        } else {
+            EXPECT_EQ(PathExists(Work("jwc_temp.$$$")), c.takenOver ? false : asideBefore);
+        }
     }
 }
 

@@ -339,13 +339,16 @@ TEST_F(MojicadRun, SecondFontFileMissingInTheMiddleOfARun) {
     ASSERT_EQ(::unlink(Work("fix.qs2").c_str()), 0);
     for (const char* option : {"-C", "-C1"}) {
         SCOPED_TRACE(option);
-        Host(CrLf(Join({kSelection, {"ch 0 0 1 0 \"" + kA + kSecondFile + kA, "ch 0 0 1 0 \"" + kA}})));
+        const std::string host = CrLf(Join({kSelection, {"ch 0 0 1 0 \"" + kA + kSecondFile + kA, "ch 0 0 1 0 \"" + kA}}));
+        Host(host);
         RunResult r = RunIt({option});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.output, kBanner + "fix.qs2 not found at 3001\r\n");
-        // Nothing of the conversion so far reaches the host.
+        // Nothing of the conversion so far reaches the host, and the host's
+        // own lines are not lost: they stay aside.
         EXPECT_EQ(Result(), "he" + kFontFile + "fix.qs2" + kNotFound + "\r\n");
-        EXPECT_EQ(WorkFiles(), (std::set<std::string>{"fix.qs1", "jwc_temp.txt"}));
+        EXPECT_EQ(WorkFiles(), (std::set<std::string>{"fix.qs1", "jwc_temp.$$$", "jwc_temp.txt"}));
+        EXPECT_EQ(ReadFile(Work("jwc_temp.$$$")), host);
     }
 }
 

@@ -25,11 +25,18 @@ TEST(UpperCaseTest, Cases) {
         {"MiXeD 12 font=abc", "MIXED 12 FONT=ABC"},
         // The bytes just outside "a".."z" stay: "`" 0x60 and "{" 0x7B.
         {"`{@[", "`{@["},
-        // A Shift-JIS character whose second byte is "a" is changed too.
-        {"\x82\x61x", "\x82\x41X"},
-        {"\x83\x7a\x83\x7b", "\x83\x5a\x83\x7b"},
-        // High bytes that are letters in other code pages stay.
-        {"\xe1\xfa\xe0", "\xe1\xfa\xe0"},
+        // The second byte of a Shift-JIS character stays, also where it is a
+        // letter: デ (83 66), ａ (82 81), the lead bytes at both ends of
+        // their ranges; the letter after the pair is upper-cased.
+        {"c:\\\x83\x66\x81\x5b\x83\x5e\\gothic", "C:\\\x83\x66\x81\x5b\x83\x5e\\GOTHIC"},
+        {"\x82\x61x", "\x82\x61X"},
+        {"\x83\x7a\x83\x7b", "\x83\x7a\x83\x7b"},
+        {"\x81" "a" "\x9f" "b" "\xe0" "c" "\xfc" "d" "e", "\x81" "a" "\x9f" "b" "\xe0" "c" "\xfc" "d" "E"},
+        // Bytes next to the lead ranges are single: the letter after them is
+        // upper-cased.
+        {"\x80" "a" "\xa0" "b" "\xdf" "c" "\xfd" "d", "\x80" "A" "\xa0" "B" "\xdf" "C" "\xfd" "D"},
+        // A lead byte at the end has no second byte.
+        {"a\x82", "A\x82"},
         {std::string("a\0b", 3), std::string("A\0B", 3)},
     };
     for (const TextCase& c : cases) {
@@ -38,14 +45,18 @@ TEST(UpperCaseTest, Cases) {
     }
 }
 
-TEST(UpperCaseTest, EveryByteOnItsOwn) {
-    std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    const std::string upper = UpperCase(all);
-    ASSERT_EQ(upper.size(), all.size());
+TEST(UpperCaseTest, EveryByteOnItsOwnAndBeforeALetter) {
+    // Each byte alone, and each byte followed by "a": the "a" stays only
+    // after a Shift-JIS lead byte.
     for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
         const int expected = (b >= 0x61 && b <= 0x7A) ? b - 0x20 : b;
-        EXPECT_EQ(static_cast<unsigned char>(upper[b]), expected) << "byte " << b;
+        const std::string alone = UpperCase(std::string(1, static_cast<char>(b)));
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_EQ(static_cast<unsigned char>(alone[0]), expected);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const std::string pair = UpperCase(std::string(1, static_cast<char>(b)) + "a");
+        EXPECT_EQ(pair[1], lead ? 'a' : 'A');
     }
 }
 

@@ -12,4 +12,17 @@ bool FileExists(const std::string& name);
 // empty when there is none. Configuration files are looked up there.
 std::string ProgramDirectory(const std::string& programPath);
 
+// The base name under which a font's files are opened: baseName itself,
+// unless it holds no directory part, its ".qs1" file is not found in the
+// current directory and is found in the program's directory: then that
+// directory followed by the name. So a configuration file can name a font
+// that lies beside the program wherever that is.
+std::string LocateFontBase(const std::string& baseName, const std::string& programDirectory);
+
+// The hint on standard error for a font file that did not open: the full
+// names tried. fileName is the name as opened; besideProgramTried tells
+// that a name without a directory was looked up beside the program too.
+std::string FontNotFoundHint(const std::string& fileName, const std::string& programDirectory,
+                             bool besideProgramTried);
+
 }  // namespace util

@@ -48,8 +48,13 @@ bool MantissaExceedsRange(const char* digits, int count) {
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(upper[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;  // a Shift-JIS character: its second byte stays
+        } else if (c >= 'a' && c <= 'z') {
+            upper[i] = static_cast<char>(c - ('a' - 'A'));
+        }
     }
     return upper;
 }

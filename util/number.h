@@ -6,8 +6,9 @@
 
 namespace util {
 
-// Every byte from "a" to "z" lowered by 0x20; all other bytes stay, also the
-// second byte of a Shift-JIS character.
+// Every byte from "a" to "z" lowered by 0x20, except the second byte of a
+// Shift-JIS character (after a lead byte 0x81..0x9F or 0xE0..0xFC), so that
+// a Japanese name keeps its characters; all other bytes stay.
 std::string UpperCase(std::string_view text);
 
 // The decimal number that the whole text spells (leading blanks, optional

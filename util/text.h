@@ -22,4 +22,17 @@ inline void JoinWord(std::string& text, std::string_view word) {
     AppendText(text, word);
 }
 
+// A file name as a configuration line or an option writes it. A name that
+// begins with a double quote is what stands between it and the next double
+// quote (the rest of the text when no second one follows), so that it may
+// hold blanks; otherwise it is the text up to its first blank where
+// endsAtBlank is set, else the whole text.
+inline std::string_view NameInText(std::string_view text, bool endsAtBlank) {
+    if (!text.empty() && text[0] == '"') {
+        const std::string_view rest = text.substr(1);
+        return rest.substr(0, rest.find('"'));
+    }
+    return endsAtBlank ? text.substr(0, text.find(' ')) : text;
+}
+
 }  // namespace util

@@ -19,11 +19,39 @@ TextFileReader::~TextFileReader() = default;
 
 void TextFileReader::Open(const std::string& path) {
     if (!file_.OpenRead(path)) FailIo(platform::IoOp::Open);
+    // After a configuration file the buffer has that file's size.
+    if (whole_) buffer_.reset(new char[kReadChunk]);
     pos_ = size_ = 0;
     ended_ = false;
+    whole_ = false;
+}
+
+void TextFileReader::OpenConfiguration(const std::string& path) {
+    Open(path);
+    std::string bytes;
+    for (;;) {
+        Fill();
+        if (ended_) break;
+        bytes.append(buffer_.get(), size_);
+    }
+    // What follows a Ctrl-Z is never read.
+    bytes = bytes.substr(0, bytes.find(kCtrlZ));
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    bytes = platform::ConfigurationText(std::move(bytes));
+    buffer_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    pos_ = 0;
+    size_ = bytes.size();
+    ended_ = false;
+    whole_ = true;
 }
 
 void TextFileReader::Fill() {
+    if (whole_) {
+        pos_ = size_ = 0;
+        ended_ = true;
+        return;
+    }
     long n = file_.Read(buffer_.get(), kReadChunk);
     if (n < 0) FailIo(platform::IoOp::Read);
     pos_ = 0;
@@ -58,6 +86,7 @@ std::string TextFileReader::ReadLine() {
         const char* stop = start;
         while (stop != end && *stop != '\r' && *stop != kCtrlZ) ++stop;
         const std::size_t run = static_cast<std::size_t>(stop - start);
+        if (!lineFeedInLine_ && std::memchr(start, '\n', run) != nullptr) lineFeedInLine_ = true;
         if (line.size() < kMaxText) line.append(start, std::min(run, kMaxText - line.size()));
         pos_ += run;
         if (stop != end && *stop == '\r') {

@@ -24,10 +24,17 @@ public:
     TextFileReader& operator=(const TextFileReader&) = delete;
 
     void Open(const std::string& path);
+    // Opens a configuration file, read whole: a UTF-8 byte-order mark at its
+    // start is skipped, and the platform may convert what today's editors
+    // save into the texts' encoding (platform::ConfigurationText).
+    void OpenConfiguration(const std::string& path);
     // The end-of-file test, made before each line.
     bool AtEnd();
     // The next line, without its line end. Only when !AtEnd().
     std::string ReadLine();
+    // True once a line read held an LF that is no part of a line end: the
+    // mark of a file written with LF line ends, which reads as one line.
+    bool SawLineFeedInLine() const { return lineFeedInLine_; }
     void Close();
 
 private:
@@ -40,6 +47,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t size_ = 0;
     bool ended_ = false;
+    bool whole_ = false;  // the buffer holds the whole file
+    bool lineFeedInLine_ = false;
 };
 
 // Lines formatted into a large buffer and written in large blocks; every
