@@ -109,12 +109,15 @@ bool LocaleIsUtf8();
 // byte order); otherwise path. Where the file system ignores case, path.
 std::string FindFileIgnoringCase(const std::string& path);
 
-// The bytes of a configuration file as the programs read them. On Windows a
-// file that is valid UTF-8 and holds a non-ASCII byte (what today's editors
-// save) is turned into code page 932, a character that code page 932 cannot
-// hold becoming the file-name escape above; any other file, and every file
-// on POSIX, where names are UTF-8 already, stays as it is.
-std::string ConfigurationText(std::string bytes);
+// True where a configuration file written in UTF-8 (what today's editors
+// save) is turned into the texts' encoding before it is read: on Windows,
+// whose names are code page 932 here. On POSIX names are UTF-8 already.
+bool ConvertsUtf8Configuration();
+
+// Valid UTF-8 turned into code page 932; a character that code page 932
+// cannot hold becomes the file-name escape above. Only where
+// ConvertsUtf8Configuration() is true.
+std::string Utf8ToTextEncoding(const std::string& utf8);
 
 // Writes one line (the line end is added) to standard error at once, for a
 // short hint where the user would otherwise see nothing. Best effort: a

@@ -220,7 +220,9 @@ std::string CurrentDirectory() {
     return path;
 }
 
-std::string ConfigurationText(std::string bytes) { return bytes; }
+bool ConvertsUtf8Configuration() { return false; }
+
+std::string Utf8ToTextEncoding(const std::string& utf8) { return utf8; }
 
 void WriteStandardError(const std::string& line) {
     const std::string text = line + "\n";

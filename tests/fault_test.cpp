@@ -553,7 +553,9 @@ TEST_F(FaultPermissions, DirectoryTurnsReadOnlyBeforeTheEnd) {
 
 TEST_F(FaultRun, InterruptSweepOverALongRun) {
     // Missing characters cost a look-up each: a run of about half a second
-    // that writes all along. Ctrl-C at delays from 0 to beyond the run's end.
+    // that writes all along. Ctrl-C, and the requests to end from outside
+    // (SIGTERM from a task manager or a timeout, SIGHUP from a closed
+    // terminal), at delays from 0 to beyond the run's end.
     std::string missing;
     for (int i = 0; i < 100; ++i) missing += kC;
     std::string host = CrLf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"});
@@ -578,35 +580,62 @@ TEST_F(FaultRun, InterruptSweepOverALongRun) {
     std::set<int> delays = {1, 2, 3, 4, 5, 7, 9, 12, 16, 20};
     for (int i = 0; i < 20; ++i) delays.insert(static_cast<int>(runMs * 5 / 4 * i / 19));
     const int points = static_cast<int>(delays.size());
-    std::map<std::string, int> states;
-    for (int delay : delays) {
-        SCOPED_TRACE("interrupt after " + std::to_string(delay) + " ms");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // Ctrl-C ends with 255; the others end the program by the signal.
+        const int interrupted = signal == SIGINT ? 255 : 128 + signal;
+        std::map<std::string, int> states;
+        for (int delay : delays) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay) + " ms");
+            Host(host);
+            RunOptions options = Options();
+            options.interruptAfterMs = delay;
+            options.interruptSignal = signal;
+            RunResult r = Cad({"-C1"}, options);
+            const HostFiles f = Look(dir_);
+            const std::string state = HostState(f, host, complete);
+            ASSERT_FALSE(state.empty()) << Describe(f);
+            ++states[std::to_string(r.status) + " " + state];
+            if (r.status == 0) {
+                EXPECT_EQ(r.output, kBanner);
+                EXPECT_EQ(state, "converted");
+            } else if (r.status == 128 + signal && r.output.empty()) {
+                // Before the program could set its handler: it never began.
+                EXPECT_EQ(state, "untouched");
+            } else {
+                EXPECT_EQ(r.status, interrupted);
+                EXPECT_TRUE(r.output.empty() || r.output == kBanner) << r.output;
+            }
+        }
+        std::string summary;
+        for (const auto& s : states) summary += " status " + s.first + ": " + std::to_string(s.second) + ";";
+        std::printf("[ faults ] signal %d at %d points over a run of %ld ms;%s\n", signal, points, runMs,
+                    summary.c_str());
+        // A good part of the points fall in the middle of the run, also where
+        // the runs go faster than the ones that set the scale.
+        EXPECT_GE(states[std::to_string(interrupted) + " kept aside"], 20 / 4);
+    }
+}
+
+TEST_F(FaultRun, TerminationFromOutsideRemovesThePendingFile) {
+    // SIGTERM and SIGHUP while the result is being written: the pending
+    // file (hundreds of megabytes in a large run) goes, the host's lines
+    // stay aside, and the parent sees the signal.
+    std::string host = CrLf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"});
+    for (int i = 0; i < 20000; ++i) host += "ch 1000 2000 1 0 \"" + Repeat(kC, 100) + kA + kB + "\r\n";
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
         Host(host);
         RunOptions options = Options();
-        options.interruptAfterMs = delay;
+        options.interruptSignal = signal;
+        options.interruptWhen = [&] { return PathExists(Work("jwc_temp.new")); };
         RunResult r = Cad({"-C1"}, options);
+        EXPECT_EQ(r.status, 128 + signal);
+        EXPECT_EQ(r.output, kBanner);
         const HostFiles f = Look(dir_);
-        const std::string state = HostState(f, host, complete);
-        ASSERT_FALSE(state.empty()) << Describe(f);
-        ++states[std::to_string(r.status) + " " + state];
-        if (r.status == 0) {
-            EXPECT_EQ(r.output, kBanner);
-            EXPECT_EQ(state, "converted");
-        } else if (r.status == 128 + SIGINT) {
-            // Before the program could set its handler: it never began.
-            EXPECT_EQ(r.output, "");
-            EXPECT_EQ(state, "untouched");
-        } else {
-            EXPECT_EQ(r.status, 255);
-            EXPECT_TRUE(r.output.empty() || r.output == kBanner) << r.output;
-        }
+        EXPECT_FALSE(f.pending);
+        EXPECT_EQ(f.exchangeBytes, "");
+        EXPECT_TRUE(f.asideBytes == host) << Describe(f);
     }
-    std::string summary;
-    for (const auto& s : states) summary += " status " + s.first + ": " + std::to_string(s.second) + ";";
-    std::printf("[ faults ] Ctrl-C at %d points over a run of %ld ms;%s\n", points, runMs, summary.c_str());
-    // A good part of the points fall in the middle of the run, also where
-    // the runs go faster than the ones that set the scale.
-    EXPECT_GE(states["255 kept aside"], 20 / 4);
 }
 
 }  // namespace

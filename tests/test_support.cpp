@@ -138,7 +138,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         }
         int in = ::open("/dev/null", O_RDONLY);
         ::dup2(in, STDIN_FILENO);
-        ::signal(SIGINT, SIG_DFL);
+        // Last, so that no descriptor opened here takes its place.
+        if (options.closeStdout) ::close(STDOUT_FILENO);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
         if (options.fileSizeLimit >= 0) {
             struct rlimit limit;
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
@@ -170,7 +172,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     }
     if (options.interruptAfterMs >= 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(options.interruptAfterMs));
-        ::kill(pid, SIGINT);
+        ::kill(pid, options.interruptSignal);
     }
     int wstatus = 0;
     struct rusage usage;
@@ -185,7 +187,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
                 break;
             }
             if (options.interruptWhen() || std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGINT);
+                ::kill(pid, options.interruptSignal);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -50,8 +50,10 @@ struct RunOptions {
     std::vector<std::string> env;    // NAME=VALUE, added to a minimal environment
     std::string stdoutPath;          // empty: captured into RunResult::output
     bool captureStderr = false;      // standard error into RunResult::errors
-    int interruptAfterMs = -1;       // send SIGINT after that many milliseconds
-    // Send SIGINT as soon as this returns true, asked every 10 milliseconds
+    bool closeStdout = false;        // start the program with descriptor 1 closed
+    int interruptAfterMs = -1;       // send interruptSignal after that many milliseconds
+    int interruptSignal = 2;         // the signal of interruptAfterMs and interruptWhen (SIGINT)
+    // Send interruptSignal as soon as this returns true, asked every 10 milliseconds
     // while the program runs (and once 60 seconds have passed in any case).
     std::function<bool()> interruptWhen;
     // Where >= 0: the largest file size the program may write (RLIMIT_FSIZE),

@@ -35,4 +35,42 @@ inline std::string_view NameInText(std::string_view text, bool endsAtBlank) {
     return endsAtBlank ? text.substr(0, text.find(' ')) : text;
 }
 
+// True when text is valid UTF-8 (shortest forms only, no surrogates, at most
+// U+10FFFF) and holds at least one non-ASCII byte: what an editor of today
+// saves, as opposed to Shift-JIS bytes, which are seldom valid UTF-8.
+inline bool IsUtf8WithNonAscii(std::string_view text) {
+    bool nonAscii = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char b = static_cast<unsigned char>(text[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return nonAscii;
+}
+
 }  // namespace util

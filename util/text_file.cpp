@@ -37,7 +37,9 @@ void TextFileReader::OpenConfiguration(const std::string& path) {
     // What follows a Ctrl-Z is never read.
     bytes = bytes.substr(0, bytes.find(kCtrlZ));
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    bytes = platform::ConfigurationText(std::move(bytes));
+    if (platform::ConvertsUtf8Configuration() && IsUtf8WithNonAscii(bytes)) {
+        bytes = platform::Utf8ToTextEncoding(bytes);
+    }
     buffer_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
     std::memcpy(buffer_.get(), bytes.data(), bytes.size());
     pos_ = 0;

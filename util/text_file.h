@@ -25,8 +25,8 @@ public:
 
     void Open(const std::string& path);
     // Opens a configuration file, read whole: a UTF-8 byte-order mark at its
-    // start is skipped, and the platform may convert what today's editors
-    // save into the texts' encoding (platform::ConfigurationText).
+    // start is skipped, and where the platform wants it a file in UTF-8 is
+    // turned into the texts' encoding (platform::ConvertsUtf8Configuration).
     void OpenConfiguration(const std::string& path);
     // The end-of-file test, made before each line.
     bool AtEnd();
