@@ -15,7 +15,11 @@
 // after ReadDumperSettings (width and height within 0.01 to 1000, slant
 // within 60 degrees, step never 0 and at most 1000, step the width when no
 // STEP option set it, the text within 255 bytes, the font base name from the
-// last FONT option in upper case).
+// last FONT option in upper case, its double quotes taken off). A UTF-8
+// byte-order mark at the start of a configuration file is no part of its
+// first line; a name in double quotes may hold blanks. The check for UTF-8
+// that decides how a configuration file is read agrees with a decoding by
+// code point arithmetic.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -28,6 +32,7 @@
 #include "mojixy/dumper.h"
 #include "platform/platform.h"
 #include "util/number.h"
+#include "util/text.h"
 
 namespace {
 
@@ -38,12 +43,62 @@ constexpr double kMaxPitch = 60 * kPi / 180 * (1 + 1e-15);
 
 bool Within(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
 
+// Upper case, the second byte of a Shift-JIS character left alone.
 std::string Upper(std::string_view text) {
     std::string u(text);
-    for (char& c : u) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(u[i]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            u[i] = static_cast<char>(c - 0x20);
+        }
     }
     return u;
+}
+
+// The lines of a configuration file: a byte-order mark at its start is no
+// part of the first line.
+std::vector<std::string> ConfigLines(std::string_view config) {
+    config = config.substr(0, config.find('\x1A'));
+    if (config.substr(0, 3) == "\xEF\xBB\xBF") config.remove_prefix(3);
+    return fuzz_support::TextFileLines(config);
+}
+
+// A name as the lines write it: between double quotes, or up to the first
+// blank (where blanks end it), or whole.
+std::string Name(const std::string& text, bool endsAtBlank) {
+    if (!text.empty() && text[0] == '"') {
+        const std::size_t close = text.find('"', 1);
+        return text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    return endsAtBlank ? text.substr(0, text.find(' ')) : text;
+}
+
+// UTF-8 decoded by code point arithmetic: valid when every sequence has the
+// length its value needs, no surrogate and nothing beyond U+10FFFF.
+bool ReferenceUtf8WithNonAscii(std::string_view text) {
+    bool nonAscii = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+        if (length == 0 || b >= 0xF8 || i + length > text.size()) return false;
+        std::uint32_t cp = b & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (c & 0x3F);
+        }
+        const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += length;
+    }
+    return nonAscii;
 }
 
 std::vector<std::string> Words(std::string_view commandLine) {
@@ -118,11 +173,10 @@ void CheckConverter(const std::vector<std::string>& words, std::string_view conf
     fuzz_support::WriteBytes(path, config);
     FUZZ_CHECK(mojicad::ReadFontList(s, path), "the font list is not found");
     std::vector<std::string> usable;
-    for (const std::string& line : fuzz_support::TextFileLines(config)) {
+    for (const std::string& line : ConfigLines(config)) {
         if (!line.empty() && line[0] != ' ') usable.push_back(line);
     }
-    const std::string expected =
-        s.fontNumber < static_cast<int>(usable.size()) ? usable[s.fontNumber].substr(0, usable[s.fontNumber].find(' ')) : "";
+    const std::string expected = s.fontNumber < static_cast<int>(usable.size()) ? Name(usable[s.fontNumber], true) : "";
     FUZZ_CHECK(s.fontBaseName == expected, "font %d of the list: \"%s\", expected \"%s\"", s.fontNumber,
                Escaped(s.fontBaseName).c_str(), Escaped(expected).c_str());
     fuzz_support::RemovePath(path);
@@ -151,7 +205,7 @@ void CheckDumper(const std::vector<std::string>& words, std::string_view config,
     // The option texts in the order they apply: configuration lines, then
     // options of the command line.
     std::vector<std::string> options;
-    if (written) options = fuzz_support::TextFileLines(config);
+    if (written) options = ConfigLines(config);
     for (const std::string& w : words) {
         if (IsOption(w)) options.push_back(w.substr(1));
     }
@@ -160,7 +214,9 @@ void CheckDumper(const std::vector<std::string>& words, std::string_view config,
     for (const std::string& o : options) {
         const std::string u = Upper(o);
         stepSet = stepSet || u.compare(0, 4, "STEP") == 0;
-        if (u.compare(0, 4, "FONT") == 0) font = u.substr(u.find('=') == std::string::npos ? 0 : u.find('=') + 1);
+        if (u.compare(0, 4, "FONT") == 0) {
+            font = Name(u.substr(u.find('=') == std::string::npos ? 0 : u.find('=') + 1), false);
+        }
     }
 
     FUZZ_CHECK(Within(s.width, 0.01, 1000), "width %.17g", s.width);
@@ -182,6 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view config;
     fuzz_support::SplitAt(input, '\n', commandLine, config);
     const std::vector<std::string> words = Words(commandLine);
+    FUZZ_CHECK(util::IsUtf8WithNonAscii(config) == ReferenceUtf8WithNonAscii(config), "UTF-8 check of \"%s\"",
+               Escaped(config).c_str());
     for (bool fromUtf8 : {false, true}) {
         CheckConverter(words, config, fromUtf8);
         CheckDumper(words, config, fromUtf8);
