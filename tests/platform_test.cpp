@@ -1,4 +1,6 @@
 // The POSIX side of the platform layer.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -104,6 +106,49 @@ TEST(FindFileIgnoringCase, ExactNameFirstThenEachComponentIgnoringCase) {
     EXPECT_EQ(platform::FindFileIgnoringCase(dir / "fonts/./MINCHO.QS1"), dir / "Fonts/./MINCHO.qs1");
     // Nothing matches: the name as given.
     EXPECT_EQ(platform::FindFileIgnoringCase(dir / "FONTS/NONE.qs1"), dir / "FONTS/NONE.qs1");
+}
+
+TEST(FindFileIgnoringCase, GoesOnWhereAMatchLeadsNowhere) {
+    // FONTS matches Fonts and fonts; only the second holds the file, and in
+    // it a directory GOTHIC.qs1 comes before the file gothic.qs1.
+    TempDir dir;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.path() + "/Fonts' '" + dir.path() + "/fonts/GOTHIC.qs1'").c_str()), 0);
+    WriteFile(dir / "Fonts/mincho.qs1", "m");
+    WriteFile(dir / "fonts/gothic.qs1", "g");
+    EXPECT_EQ(platform::FindFileIgnoringCase(dir / "FONTS/GOTHIC.qs1"), dir / "fonts/gothic.qs1");
+    EXPECT_EQ(platform::FindFileIgnoringCase(dir / "FONTS/MINCHO.QS1"), dir / "Fonts/mincho.qs1");
+    // A name relative to the current directory.
+    const std::string before = platform::CurrentDirectory();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    EXPECT_EQ(platform::FindFileIgnoringCase("FONTS/GOTHIC.qs1"), "fonts/gothic.qs1");
+    EXPECT_EQ(platform::FindFileIgnoringCase("FONTS/NONE.qs1"), "FONTS/NONE.qs1");
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
+TEST(LocateFontBase, BesideTheProgramOnlyForNamesWithoutDirectory) {
+    TempDir dir;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.path() + "/work' '" + dir.path() + "/prog/sub'").c_str()), 0);
+    WriteFile(dir / "prog/gothic.qs1", "g");
+    WriteFile(dir / "prog/sub/mincho.qs1", "m");
+    WriteFile(dir / "work/mincho.qs1", "m");
+    const std::string prog = dir / "prog/";
+    const std::string before = platform::CurrentDirectory();
+    ASSERT_EQ(::chdir((dir / "work").c_str()), 0);
+    struct Case {
+        std::string name;
+        std::string located;
+    };
+    const Case cases[] = {
+        {"GOTHIC", prog + "GOTHIC"},    // beside the program, found ignoring case
+        {"MINCHO", "MINCHO"},           // the current directory first
+        {"NONE", "NONE"},               // nowhere: as given
+        {"sub/MINCHO", "sub/MINCHO"},   // a directory: never beside the program
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(util::LocateFontBase(c.name, prog), c.located) << c.name;
+    // Without a program directory, nothing beside it.
+    EXPECT_EQ(util::LocateFontBase("GOTHIC", ""), "GOTHIC");
+    ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 TEST(Files, RenameReplaceRemove) {

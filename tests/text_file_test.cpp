@@ -52,6 +52,76 @@ TEST(TextFileReader, LineConventions) {
     }
 }
 
+TEST(TextFileReader, ConfigurationFilesReadWholeWithoutByteOrderMark) {
+    // Read as configuration, a file keeps the line conventions; a UTF-8
+    // byte-order mark at its start is no part of the first line, elsewhere
+    // it is text. On POSIX the bytes are not converted.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string longLine(300, 'x');
+    const LineCase cases[] = {
+        {"a mark before the first line", bom + "GOTHIC\r\nMINCHO\r\n", {"GOTHIC", "MINCHO"}},
+        {"a mark alone", bom, {}},
+        {"a mark before an empty line", bom + "\r\nx\r\n", {"", "x"}},
+        {"a mark not at the start", "a\r\n" + bom + "b\r\n", {"a", bom + "b"}},
+        {"two marks: the second is text", bom + bom + "x", {bom + "x"}},
+        {"a part of a mark is text", "\xEF\xBB" "x\r\n", {"\xEF\xBB" "x"}},
+        {"UTF-8 bytes unchanged", "FONT=\xe3\x83\x87\r\n", {"FONT=\xe3\x83\x87"}},
+        {"Ctrl-Z ends it", bom + "ab\r\ncd\x1a" "ef", {"ab", "cd"}},
+        {"long line cut", bom + longLine + "\r\nnext", {std::string(255, 'x'), "next"}},
+    };
+    TempDir dir;
+    util::TextFileReader reader;
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "f.cfg", c.bytes);
+        reader.OpenConfiguration(dir / "f.cfg");
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+        reader.Close();
+        EXPECT_EQ(lines, c.lines);
+    }
+    // The same reader then reads a large file as usual, in full-size blocks
+    // (a configuration file's small buffer must not stay behind).
+    std::string big;
+    for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i) + "\r\n";
+    WriteFile(dir / "big.txt", big);
+    reader.Open(dir / "big.txt");
+    int count = 0;
+    std::string last;
+    while (!reader.AtEnd()) {
+        last = reader.ReadLine();
+        ++count;
+    }
+    reader.Close();
+    EXPECT_EQ(count, 5000);
+    EXPECT_EQ(last, "line 4999");
+}
+
+TEST(TextFileReader, TellsOfLineFeedsInsideLines) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"CR LF", "ab\r\ncd\r\n", false},
+        {"CR alone", "ab\rcd", false},
+        {"LF alone", "ab\ncd\n", true},
+        {"an LF in the part of a long line that is skipped", std::string(300, 'x') + "\nx\r\n", true},
+        {"an LF after the Ctrl-Z is never read", "ab\r\n\x1a\n", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "f.txt", c.bytes);
+        util::TextFileReader reader;
+        reader.Open(dir / "f.txt");
+        while (!reader.AtEnd()) reader.ReadLine();
+        EXPECT_EQ(reader.SawLineFeedInLine(), c.seen);
+        reader.Close();
+    }
+}
+
 TEST(TextFileReader, LinesAcrossBufferRefills) {
     std::string bytes;
     std::vector<std::string> expected;
