@@ -51,13 +51,17 @@ void ExchangeSession::WriteMessage(std::string_view kind, std::string_view text)
     outgoing_.AppendLine(text);
 }
 
-void ExchangeSession::EndExchange() {
+void ExchangeSession::HandOver() {
     incoming_.Close();
     outgoing_.FlushToDisk();
     outgoing_.Close();
     if (!platform::ReplaceFile(kPendingFile, kExchangeFile)) util::FailIo(IoOp::Rename);
     platform::ClearInterruptCleanup();
     started_ = false;
+}
+
+void ExchangeSession::EndExchange() {
+    HandOver();
     if (!platform::RemoveFile(kMovedAsideFile)) util::FailIo(IoOp::Delete);
 }
 
@@ -65,13 +69,8 @@ void ExchangeSession::EndWithOnlyMessage(std::string_view kind, std::string_view
     outgoing_.Abandon();
     CreatePending();
     WriteMessage(kind, text);
-    incoming_.Close();
-    outgoing_.FlushToDisk();
-    outgoing_.Close();
-    if (!platform::ReplaceFile(kPendingFile, kExchangeFile)) util::FailIo(IoOp::Rename);
-    platform::ClearInterruptCleanup();
     // The host's lines stay in "jwc_temp.$$$": nothing of them was converted.
-    started_ = false;
+    HandOver();
 }
 
 }  // namespace exchange

@@ -47,6 +47,8 @@ public:
 
 private:
     void CreatePending();
+    // Closes both files and puts what was written in place of "jwc_temp.txt".
+    void HandOver();
 
     util::TextFileReader incoming_;
     util::OutputBuffer outgoing_;
