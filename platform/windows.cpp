@@ -1,7 +1,8 @@
-// The Windows side of the platform layer. Files go through the ANSI API, so
-// that Shift-JIS file names pass through as bytes (in the ANSI code page 932
-// of a Japanese system); standard output is written raw, so every line ends
-// with exactly the CR LF that the programs write.
+// The Windows side of the platform layer. Every file name goes through the
+// wide API, turned into UTF-16 from code page 932 (and the escape of
+// platform.h), so that Shift-JIS names mean the same whatever the system's
+// ANSI code page is; standard output is written raw, so every line ends with
+// exactly the CR LF that the programs write.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -9,7 +10,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// <windows.h> names ReplaceFileA so; here the name is the platform layer's.
+// <windows.h> names ReplaceFileW so; here the name is the platform layer's.
 #undef ReplaceFile
 
 #include "platform/platform.h"
@@ -78,6 +79,97 @@ std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>
 // One call of ReadFile or WriteFile moves at most this many bytes.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
+// The code page of the names and texts, fixed: not the system's ANSI one.
+constexpr UINT kTextCodePage = 932;
+
+// The escape of a UTF-16 unit that code page 932 cannot hold: this byte and
+// four hexadecimal digits.
+constexpr char kUnitEscape = '\x01';
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The four digits after an escape at i, or -1 where there is no escape.
+long EscapedUnitAt(const std::string& bytes, std::size_t i) {
+    if (bytes[i] != kUnitEscape || bytes.size() - i < 5) return -1;
+    long unit = 0;
+    for (std::size_t k = 1; k <= 4; ++k) {
+        const int digit = HexDigit(bytes[i + k]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+void AppendFromCodePage(std::wstring& out, UINT codePage, const char* bytes, std::size_t size) {
+    if (size == 0) return;
+    const int n = ::MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
+    if (n <= 0) return;
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    ::MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), &out[at], n);
+}
+
+// Code page 932 bytes, escapes included, as UTF-16. An escape stands between
+// whole characters (no Shift-JIS byte is 0x01), so the bytes around it are
+// converted as runs of their own.
+std::wstring Wide(const std::string& bytes) {
+    std::wstring out;
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const long unit = EscapedUnitAt(bytes, i);
+        if (unit < 0) {
+            ++i;
+            continue;
+        }
+        AppendFromCodePage(out, kTextCodePage, bytes.data() + run, i - run);
+        out += static_cast<wchar_t>(unit);
+        i += 5;
+        run = i;
+    }
+    AppendFromCodePage(out, kTextCodePage, bytes.data() + run, bytes.size() - run);
+    return out;
+}
+
+// UTF-16 as code page 932 bytes; a unit that does not come back as itself
+// from code page 932 (no best-fit stand-ins: é does not become e) is
+// escaped, and so is U+0001, which would read as an escape.
+std::string Narrow(const wchar_t* text, std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        const wchar_t unit = text[i];
+        char bytes[8];
+        int n = 0;
+        if (unit != 1) {
+            BOOL usedDefault = FALSE;
+            n = ::WideCharToMultiByte(kTextCodePage, WC_NO_BEST_FIT_CHARS, &unit, 1, bytes, sizeof bytes,
+                                      nullptr, &usedDefault);
+            wchar_t back = 0;
+            if (n <= 0 || usedDefault ||
+                ::MultiByteToWideChar(kTextCodePage, MB_ERR_INVALID_CHARS, bytes, n, &back, 1) != 1 ||
+                back != unit) {
+                n = 0;
+            }
+        }
+        if (n > 0) {
+            out.append(bytes, static_cast<std::size_t>(n));
+            continue;
+        }
+        static const char kDigits[] = "0123456789ABCDEF";
+        const unsigned value = static_cast<unsigned>(unit);
+        out += kUnitEscape;
+        for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+    }
+    return out;
+}
+
+std::string Narrow(const std::wstring& text) { return Narrow(text.data(), text.size()); }
+
 }  // namespace
 
 int ErrorNumberOf(IoOp op, int nativeError) {
@@ -115,7 +207,7 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::OpenRead(const std::string& path) {
     // Others may go on reading, writing, renaming and deleting the file.
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -134,7 +226,7 @@ bool File::OpenRead(const std::string& path) {
 
 bool File::Create(const std::string& path) {
     // FILE_SHARE_DELETE: Ctrl-C removes a file that is still being written.
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     *this = File(FromHandle(h), true);
@@ -142,11 +234,21 @@ bool File::Create(const std::string& path) {
 }
 
 File File::StandardOutput() {
-    // Started without a console (detached), or with the handle closed: what
-    // is written is discarded.
+    // Started without a console (detached) the handle is null; a handle
+    // that was closed leaves a value with nothing behind it; and under Wine a
+    // standard output that the Unix parent closed is the directory that Wine
+    // opened in its place. What is written then is discarded. A standard
+    // output that is there but fails (a full disk) stays an error.
     HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return Discarding();
-    if (::GetFileType(h) == FILE_TYPE_UNKNOWN && ::GetLastError() == ERROR_INVALID_HANDLE) return Discarding();
+    ::SetLastError(NO_ERROR);
+    const DWORD type = ::GetFileType(h);
+    if (type == FILE_TYPE_UNKNOWN && ::GetLastError() == ERROR_INVALID_HANDLE) return Discarding();
+    FILE_BASIC_INFO info;
+    if (type == FILE_TYPE_DISK && ::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info) &&
+        (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Discarding();
+    }
     return File(FromHandle(h), false);
 }
 
@@ -217,26 +319,24 @@ bool CanOpenForReading(const std::string& path) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-    return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+    return ::MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != 0;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags) != 0;
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
 
 std::string ProgramPath(const char* argv0) {
-    // In the ANSI code page: a character that the code page cannot hold
-    // comes out as '?', and the directory is then not found.
-    std::string path(MAX_PATH, '\0');
+    // In code page 932 with escapes: a program in a folder whose name code
+    // page 932 cannot hold still finds the files beside it.
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        const DWORD n = ::GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
         if (n == 0) break;
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
+        if (n < path.size()) return Narrow(path.data(), n);
         if (path.size() >= 32768) break;
         path.resize(path.size() * 2);
     }
@@ -271,23 +371,43 @@ bool HasDirectoryPart(const std::string& name) {
 }
 
 std::string CurrentDirectory() {
-    std::string path(MAX_PATH, '\0');
-    const DWORD n = ::GetCurrentDirectoryA(static_cast<DWORD>(path.size()), &path[0]);
-    if (n == 0 || n >= path.size()) return std::string();
-    path.resize(n);
-    return path;
+    // The size asked for first may change before the second call: then the
+    // call is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+        if (size == 0) return std::string();
+        std::wstring path(size, L'\0');
+        const DWORD n = ::GetCurrentDirectoryW(size, &path[0]);
+        if (n == 0) return std::string();
+        if (n < size) return Narrow(path.data(), n);
+    }
+    return std::string();
 }
 
-std::string ConfigurationText(std::string bytes) { return bytes; }
+bool ConvertsUtf8Configuration() { return true; }
+
+std::string Utf8ToTextEncoding(const std::string& utf8) {
+    std::wstring wide;
+    AppendFromCodePage(wide, CP_UTF8, utf8.data(), utf8.size());
+    return Narrow(wide);
+}
 
 void WriteStandardError(const std::string& line) {
     HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
-    const std::string text = line + "\r\n";
     DWORD done = 0;
+    DWORD mode = 0;
+    if (::GetConsoleMode(h, &mode)) {
+        // The console shows Unicode, whatever its own code page.
+        const std::wstring text = Wide(line) + L"\r\n";
+        ::WriteConsoleW(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+        return;
+    }
+    const std::string text = line + "\r\n";
     ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
+// Windows never hands a new file the value of a closed standard handle.
 void PrepareStandardStreams() {}
 
 std::vector<std::string> CommandWords(int, char**) {
@@ -329,15 +449,16 @@ std::string FindFileIgnoringCase(const std::string& path) { return path; }
 namespace {
 
 // The console control handler runs on a thread of its own: the lock keeps it
-// from reading the name while the main thread changes it.
+// from reading the name while the main thread changes it. The name is kept
+// in UTF-16, ready for DeleteFileW.
 SRWLOCK gCleanupLock = SRWLOCK_INIT;
-char gCleanupPath[8192];
+wchar_t gCleanupPath[32768];
 bool gCleanupSet = false;
 
 BOOL WINAPI OnControl(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     ::AcquireSRWLockExclusive(&gCleanupLock);
-    if (gCleanupSet) ::DeleteFileA(gCleanupPath);
+    if (gCleanupSet) ::DeleteFileW(gCleanupPath);
     // No exit handlers, no flushing: the end is immediate, as on POSIX.
     ::TerminateProcess(::GetCurrentProcess(), 255);
     return TRUE;
@@ -348,11 +469,12 @@ BOOL WINAPI OnControl(DWORD event) {
 void InstallInterruptHandler() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 
 void SetInterruptCleanup(const std::string& path) {
+    const std::wstring wide = Wide(path);
     ::AcquireSRWLockExclusive(&gCleanupLock);
-    const std::size_t n = std::min(path.size(), sizeof gCleanupPath - 1);
-    std::memcpy(gCleanupPath, path.data(), n);
-    gCleanupPath[n] = '\0';
-    gCleanupSet = n == path.size();
+    const std::size_t n = std::min(wide.size(), sizeof gCleanupPath / sizeof gCleanupPath[0] - 1);
+    std::memcpy(gCleanupPath, wide.data(), n * sizeof gCleanupPath[0]);
+    gCleanupPath[n] = L'\0';
+    gCleanupSet = n == wide.size();
     ::ReleaseSRWLockExclusive(&gCleanupLock);
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build's end-to-end tests: cross-builds mojicad.exe and
-# mojixy.exe (scripts/build-windows.sh), then runs them under Wine next to the
-# Linux build's programs on the same inputs and compares the results
-# (tests/windows_e2e_test.cpp, the tests named Windows*). Installs what a fresh
-# Debian 12 machine lacks: the compilers, Wine and the Japanese locale.
+# mojixy.exe (scripts/build-windows.sh) and the tests' launcher.exe, then
+# runs them under Wine next to the Linux build's programs on the same inputs
+# and compares the results (tests/windows_e2e_test.cpp, the tests named
+# Windows*). Installs what a fresh Debian 12 machine lacks: the compilers,
+# Wine and the Japanese locale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=""
@@ -22,6 +23,10 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
 fi
 
 bash scripts/build-windows.sh
+# The tests' helper that starts the programs detached or raises console
+# events in them (tests/windows/launcher.cpp), next to the programs.
+x86_64-w64-mingw32-g++-win32 -std=c++17 -O2 -Wall -Wextra -municode -static \
+  -o build-windows/bin/launcher.exe tests/windows/launcher.cpp
 
 # One Wine prefix for the tests, set up once (the tests use the same default).
 export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"

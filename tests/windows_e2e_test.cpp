@@ -21,6 +21,15 @@
 // argument gets a backslash. The programs take all of that as text, so such
 // arguments are compared with Linux runs given the words that Windows sees.
 //
+// Under LC_ALL=C.UTF-8 Wine's ANSI code page is 1252 instead; file names
+// still reach the Unix side in UTF-8, so a test can tell whether the programs
+// take their names as code page 932 whatever the ANSI code page is.
+//
+// Wine maps the Unix root to drive Z:, so /tmp/x is Z:\tmp\x for the Windows
+// programs. What a Unix shell cannot do, starting a program without a
+// console and raising console events in it, tests/windows/launcher.cpp does
+// (launcher.exe, built next to the .exe files by scripts/test-windows.sh).
+//
 // The tests skip where Wine, the .exe files or the locale are missing, and
 // fail instead when CI=true: there they must run.
 #include <fcntl.h>
@@ -49,8 +58,11 @@ using namespace fixtures;
 namespace {
 
 const std::string kWindowsBinDir = MOJI_WINDOWS_BIN_DIR;
-// The Unix locale under which Wine's ANSI code page is 932.
+const std::string kLauncher = kWindowsBinDir + "/launcher.exe";
+// The Unix locale under which Wine's ANSI code page is 932, and one under
+// which it is 1252.
 const char* const kJapaneseLocale = "ja_JP.UTF-8";
+const char* const kWesternLocale = "C.UTF-8";
 
 // Why the Windows programs cannot run here; empty when they can.
 std::string Unavailable() {
@@ -133,8 +145,14 @@ public:
     // Copies the program into the directory progDir as name (its Linux
     // spelling without ".exe"; names are Shift-JIS).
     void Install(const std::string& progDir = "prog", const std::string& name = "") {
-        progDir_ = progDir;
-        MakeDirectory(dir_ / Unix(progDir_));
+        InstallInUnixDirectory(Unix(progDir), name);
+    }
+
+    // The same with the directory's Unix spelling, the same on both sides
+    // (for names that Shift-JIS cannot spell).
+    void InstallInUnixDirectory(const std::string& unixDir, const std::string& name = "") {
+        progDirUnix_ = unixDir;
+        MakeDirectory(dir_ / progDirUnix_);
         const std::string base = name.empty() ? program_ : name;
         programPath_ = Prog(windows_ ? base + ".exe" : base);
         testing_support::CopyFile(windows_ ? kWindowsBinDir + "/" + program_ + ".exe"
@@ -144,9 +162,22 @@ public:
 
     // A Shift-JIS name as this side's Unix file system spells it.
     std::string Unix(const std::string& sjisName) const { return windows_ ? ForWine(sjisName) : sjisName; }
-    std::string Prog(const std::string& name) const { return dir_ / Unix(progDir_ + "/" + name); }
+    std::string Prog(const std::string& name) const { return dir_ / (progDirUnix_ + "/" + Unix(name)); }
     std::string Work(const std::string& name) const { return dir_ / Unix("work/" + name); }
+    // A name in the current directory spelt for Unix alike on both sides.
+    std::string WorkUnix(const std::string& unixName) const { return dir_ / ("work/" + unixName); }
     std::string Root(const std::string& name) const { return dir_ / name; }
+    // A full path as this side's program names it: for Wine on drive Z:.
+    std::string Native(const std::string& unixPath) const {
+        if (!windows_) return unixPath;
+        std::string path = "Z:" + unixPath;
+        for (char& c : path) {
+            if (c == '/') c = '\\';
+        }
+        return path;
+    }
+    // The directory separator of this side's names.
+    std::string Separator() const { return windows_ ? "\\" : "/"; }
 
     // Runs the program with args as the Unix argv; the locale is the one the
     // arguments are meant for (for Wine: the one that picks its code page).
@@ -163,6 +194,19 @@ public:
     RunResult Run(const std::vector<std::string>& args, RunOptions options = RunOptions()) const {
         if (windows_) return RunRaw(ForWine(args), kJapaneseLocale, options);
         return RunRaw(args, "C", options);
+    }
+
+    // Runs the Windows program through launcher.exe: the launcher's own
+    // arguments, then the program's path and its Shift-JIS args. The status
+    // is the program's.
+    RunResult RunLaunched(const std::vector<std::string>& launcherArgs, const std::vector<std::string>& args,
+                          RunOptions options = RunOptions()) const {
+        std::vector<std::string> all = launcherArgs;
+        all.push_back(Native(programPath_));
+        for (const std::string& a : ForWine(args)) all.push_back(a);
+        options.cwd = dir_ / "work";
+        options.env.push_back(std::string("LC_ALL=") + kJapaneseLocale);
+        return testing_support::RunUnderWine(kLauncher, all, options);
     }
 
     // What the current directory holds: each name (in Shift-JIS, as the
@@ -192,7 +236,7 @@ private:
     TempDir dir_;
     bool windows_;
     std::string program_;
-    std::string progDir_ = "prog";
+    std::string progDirUnix_ = "prog";
     std::string programPath_;
 };
 
@@ -232,6 +276,15 @@ protected:
     }
 };
 
+// For the tests that start the programs through launcher.exe.
+#define REQUIRE_LAUNCHER()                                                                          \
+    do {                                                                                            \
+        if (::access(kLauncher.c_str(), R_OK) != 0) {                                               \
+            if (InCi()) FAIL() << kLauncher << " is missing; with CI=true the Windows tests must run"; \
+            GTEST_SKIP() << kLauncher << " is missing (scripts/test-windows.sh builds it)";         \
+        }                                                                                           \
+    } while (false)
+
 // ---------------------------------------------------------------- mojixy
 
 class WindowsMojixy : public WindowsEndToEnd {
@@ -254,11 +307,13 @@ TEST_F(WindowsMojixy, SameAsLinux) {
         std::vector<std::string> args;
         int status;
         std::string stdoutPath;
+        bool closedStdout = false;
     };
     const auto config = [](const std::string& name, const std::string& bytes) {
         return [=](Side& s) { WriteFile(s.Prog(name), bytes); };
     };
     const auto none = [](Side&) {};
+    const std::string de = "\x83\x66";  // デ: its second byte is a lower-case f
     const Case cases[] = {
         {"configuration beside the program", config("mojixy.cfg", "FONT=fix\r\nSIZE=10\r\n"), {"AB", "C"}, 0, ""},
         {"options, slant and both font files", none,
@@ -293,8 +348,29 @@ TEST_F(WindowsMojixy, SameAsLinux) {
              WriteFile(s.Work("SHORT.qs1"), ReadFile(s.Work("fix.qs1")).substr(0, 2 + 4 * (2 * 94 + 1) + 2));
          },
          {"-FONT=short", "AB"}, 0, ""},
+        {"a folder with デ in the font name, upper-cased",
+         [&](Side& s) {
+             MakeDirectory(s.Work(de));
+             ASSERT_TRUE(DumperFont().Write(s.Work(de + "/fix")));
+         },
+         {"-FONT=" + de + "/fix", "A"}, 0, ""},
+        {"a quoted font name with blanks in the configuration",
+         [](Side& s) {
+             MakeDirectory(s.Work("Program Files"));
+             MakeDirectory(s.Work("Program Files/moji"));
+             ASSERT_TRUE(DumperFont().Write(s.Work("Program Files/moji/gothic")));
+             WriteFile(s.Prog("mojixy.cfg"), "FONT=\"" + s.Native(s.Work("Program Files/moji/gothic")) + "\"\r\n");
+         },
+         {"AB"}, 0, ""},
+        {"a font name without a directory found beside the program",
+         [](Side& s) {
+             ASSERT_TRUE(DumperFont().Write(s.Prog("beside")));
+             WriteFile(s.Prog("mojixy.cfg"), "FONT=beside\r\nSIZE=10\r\n");
+         },
+         {"AB"}, 0, ""},
         {"a full standard output", none, {"-FONT=fix", "A"}, 101, "/dev/full"},
         {"a full standard output for the usage text", none, {}, 101, "/dev/full"},
+        {"standard output closed", none, {"-FONT=fix", "A"}, 0, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +378,7 @@ TEST_F(WindowsMojixy, SameAsLinux) {
         pair->ForBoth(c.setup);
         RunOptions options;
         options.stdoutPath = c.stdoutPath;
+        options.closeStdout = c.closedStdout;
         const RunResult onLinux = pair->onLinux.Run(c.args, options);
         const RunResult onWindows = pair->onWindows.Run(c.args, options);
         EXPECT_EQ(onWindows.status, c.status);
@@ -319,7 +396,7 @@ TEST_F(WindowsMojixy, ShiftJisBytesArriveOnTheCommandLine) {
     ExpectSameRun(pair->onLinux.RunRaw({"-FONT=\x82\xa0", "A"}, "C"), onWindows);
 }
 
-TEST_F(WindowsMojixy, ShiftJisFontFileNamesPassThroughTheAnsiCalls) {
+TEST_F(WindowsMojixy, ShiftJisFontFileNamesOpenAsCodePage932) {
     // Font files named ソ (83 5C: its second byte is a backslash) and 表
     // (95 5C), opened by the names the command line gave.
     for (const std::string name : {"\x83\x5c", "\x95\x5c\x8e\xa6"}) {
@@ -404,6 +481,22 @@ TEST_F(WindowsMojixy, InterruptEndsWithStatus255AndNoMessage) {
     EXPECT_EQ(std::string(first, 2), " 0");
 }
 
+TEST_F(WindowsMojixy, StartedWithoutAConsole) {
+    // A program started detached has no standard handles at all: what it
+    // writes goes nowhere, and the run ends as usual.
+    REQUIRE_LAUNCHER();
+    const std::vector<std::string> runs[] = {{"-FONT=fix", "AB"}, {}};
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.empty() ? "the usage text" : "points");
+        auto pair = Setting();
+        const RunResult r = pair->onWindows.RunLaunched({"detached"}, args);
+        EXPECT_EQ(r.status, 0);
+        // Nothing came through the launcher's own standard output: the
+        // program really had none.
+        EXPECT_EQ(r.output, "");
+    }
+}
+
 // ---------------------------------------------------------------- mojicad
 
 class WindowsMojicad : public WindowsEndToEnd {
@@ -430,6 +523,7 @@ TEST_F(WindowsMojicad, SameAsLinux) {
         std::vector<std::string> args;
         int status;
         std::string stdoutPath;
+        bool closedStdout = false;
     };
     const std::string scales = "hs" + Repeat(" 1E38", 16);
     const std::string noGap = "hcd 0 0 0 0 0 0 0 0 0 0";
@@ -497,6 +591,28 @@ TEST_F(WindowsMojicad, SameAsLinux) {
         {"no usable line of that number", list(" comment\r\nfix\r\n", someHost), {"-F1", "-C"}, 0, ""},
         {"a second usable line", list("\r\n comment\r\nnone\r\nfix two\r\n", someHost), {"-F1", "A"}, 0, ""},
         {"a long font name", list(std::string(250, 'f') + "\r\n", someHost), {"A"}, 0, ""},
+        {"a quoted font name with blanks",
+         [&](Side& s) {
+             MakeDirectory(s.Work("Program Files"));
+             MakeDirectory(s.Work("Program Files/moji"));
+             ASSERT_TRUE(ConverterFont().Write(s.Work("Program Files/moji/gothic")));
+             list("\"" + s.Native(s.Work("Program Files/moji/gothic")) + "\" a font in a folder with blanks\r\n",
+                  someHost)(s);
+         },
+         {"A"}, 0, ""},
+        {"a font name without a directory found beside the program",
+         [&](Side& s) {
+             ASSERT_TRUE(ConverterFont().Write(s.Prog("beside")));
+             list("beside lies beside the program\r\n", someHost)(s);
+         },
+         {"-W30", "A"}, 0, ""},
+        {"a font name with a directory is not looked for beside the program",
+         [&](Side& s) {
+             MakeDirectory(s.Prog("sub"));
+             ASSERT_TRUE(ConverterFont().Write(s.Prog("sub/fix")));
+             list("sub/fix\r\n", someHost)(s);
+         },
+         {"A"}, 0, ""},
         {"the second font file missing in a run without echo",
          [](Side& s) {
              ASSERT_EQ(::unlink(s.Work("fix.qs2").c_str()), 0);
@@ -527,6 +643,7 @@ TEST_F(WindowsMojicad, SameAsLinux) {
          {"-C1"}, 205, ""},
         {"beyond the real range: direction slope", HostFile(CrLf({"ch 0 0 1E-30 1E30 \"" + kC})), {"-C1"}, 205, ""},
         {"a full standard output", HostFile(someHost), {"A"}, 101, "/dev/full"},
+        {"standard output closed", HostFile(someHost), {"A"}, 0, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -534,6 +651,7 @@ TEST_F(WindowsMojicad, SameAsLinux) {
         pair->ForBoth(c.setup);
         RunOptions options;
         options.stdoutPath = c.stdoutPath;
+        options.closeStdout = c.closedStdout;
         const RunResult onLinux = pair->onLinux.Run(c.args, options);
         const RunResult onWindows = pair->onWindows.Run(c.args, options);
         EXPECT_EQ(onWindows.status, c.status);
@@ -571,16 +689,22 @@ bool GoneSoon(const std::string& path) {
     return false;
 }
 
+// A selection long enough to convert for a while.
+std::string LongSelection() {
+    const std::string line = "ch 1000 2000 1 0 \"" + Repeat(kC, 110) + kA + "\r\n";
+    std::string host = "hs" + Repeat(" 1", 16) + "\r\n";
+    host.reserve(host.size() + line.size() * 60000);
+    for (int i = 0; i < 60000; ++i) host += line;
+    return host;
+}
+
 TEST_F(WindowsMojicad, InterruptLeavesTheHostsLinesAside) {
     // Ctrl-C while the converter writes its result: the file it was writing,
     // still open, is removed; the host finds an empty exchange file and its
     // own lines beside it.
     auto pair = Setting();
     Side& s = pair->onWindows;
-    const std::string line = "ch 1000 2000 1 0 \"" + Repeat(kC, 110) + kA + "\r\n";
-    std::string host = "hs" + Repeat(" 1", 16) + "\r\n";
-    host.reserve(host.size() + line.size() * 60000);
-    for (int i = 0; i < 60000; ++i) host += line;
+    const std::string host = LongSelection();
     WriteFile(s.Work("jwc_temp.txt"), host);
     const std::string pending = s.Work("jwc_temp.new");
     RunOptions options;
@@ -591,6 +715,57 @@ TEST_F(WindowsMojicad, InterruptLeavesTheHostsLinesAside) {
     EXPECT_TRUE(GoneSoon(pending));
     EXPECT_EQ(ReadFile(s.Work("jwc_temp.txt")), "");
     EXPECT_TRUE(ReadFile(s.Work("jwc_temp.$$$")) == host) << "the moved-aside copy differs from the host's file";
+}
+
+TEST_F(WindowsMojicad, ConsoleEventsLeaveTheHostsLinesAside) {
+    // Ctrl-Break, and the closing of the console window, raised once the
+    // pending file is there: the same end as by Ctrl-C.
+    REQUIRE_LAUNCHER();
+    const std::pair<const char*, const char*> events[] = {{"Ctrl-Break", "1"}, {"the console closed", "2"}};
+    for (const auto& event : events) {
+        SCOPED_TRACE(event.first);
+        auto pair = Setting();
+        Side& s = pair->onWindows;
+        const std::string host = LongSelection();
+        WriteFile(s.Work("jwc_temp.txt"), host);
+        const RunResult r = s.RunLaunched({"event", event.second, "jwc_temp.new"}, {"-C1"});
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.output, kBanner);
+        EXPECT_TRUE(GoneSoon(s.Work("jwc_temp.new")));
+        EXPECT_EQ(ReadFile(s.Work("jwc_temp.txt")), "");
+        EXPECT_TRUE(ReadFile(s.Work("jwc_temp.$$$")) == host) << "the moved-aside copy differs from the host's file";
+    }
+}
+
+TEST_F(WindowsMojicad, StartedWithoutAConsole) {
+    // Started detached, as a host drawing program may start it: no standard
+    // output and no standard error (for the hint on a missing font), and the
+    // exchange goes on as usual.
+    REQUIRE_LAUNCHER();
+    struct Case {
+        const char* name;
+        std::string fontList;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"copy mode", "fix\r\n", {"-C1"}},
+        {"no such font", "nofont\r\n", {"-C1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pair = Setting();
+        pair->ForBoth([&](Side& s) {
+            WriteFile(s.Prog("mojicad.cfg"), c.fontList);
+            WriteFile(s.Work("jwc_temp.txt"), CrLf(kSelection));
+        });
+        EXPECT_EQ(pair->onLinux.Run(c.args).status, 0);
+        const RunResult r = pair->onWindows.RunLaunched({"detached"}, c.args);
+        EXPECT_EQ(r.status, 0);
+        ExpectSameFiles(pair->onLinux, pair->onWindows);
+        const auto files = pair->onWindows.WorkFiles();
+        EXPECT_EQ(files.count("jwc_temp.$$$"), 0u);
+        EXPECT_EQ(files.count("jwc_temp.new"), 0u);
+    }
 }
 
 // ---------------------------------------------------------------- both
@@ -634,6 +809,151 @@ TEST_F(WindowsEndToEnd, ConfigurationFoundBesideTheProgramWhereverItLies) {
         ExpectSameRun(cadLinux, cadWindows);
         ExpectSameFiles(converter->onLinux, converter->onWindows);
         EXPECT_EQ(ReadFile(converter->onWindows.Work("jwc_temp.txt")).substr(0, 1), " ");
+    }
+}
+
+// Both programs, each set up alike on both sides by setup, which gets the
+// program's font to write; mojicad with a selection for copy mode.
+struct BothPrograms {
+    using Setup = std::function<void(Side&, const font::StrokeFontWriter&)>;
+    explicit BothPrograms(const Setup& setup) : dumper("mojixy"), converter("mojicad") {
+        dumper.ForBoth([&](Side& s) { setup(s, DumperFont()); });
+        converter.ForBoth([&](Side& s) {
+            setup(s, ConverterFont());
+            WriteFile(s.Work("jwc_temp.txt"), CrLf({"hp 1 100 200", "ch 0 0 1 0 \"" + kA}));
+        });
+    }
+
+    // Runs both builds, Windows under the given Unix locale, and expects the
+    // same results, with the font found.
+    void ExpectSameAsLinux(const std::string& windowsLocale) {
+        const RunResult xyLinux = dumper.onLinux.RunRaw({"AB"}, "C");
+        const RunResult xyWindows = dumper.onWindows.RunRaw({"AB"}, windowsLocale);
+        EXPECT_NE(xyWindows.output.find("E+00"), std::string::npos) << xyWindows.output;
+        ExpectSameRun(xyLinux, xyWindows);
+
+        ExpectSameRun(converter.onLinux.RunRaw({"-C1"}, "C"), converter.onWindows.RunRaw({"-C1"}, windowsLocale));
+        // The exchange files; the folders beside them are spelt apart.
+        const auto exchangeFiles = [](const Side& s) {
+            auto files = s.WorkFiles();
+            for (auto f = files.begin(); f != files.end();) {
+                f = f->first.compare(0, 9, "jwc_temp.") == 0 ? std::next(f) : files.erase(f);
+            }
+            return files;
+        };
+        EXPECT_EQ(exchangeFiles(converter.onWindows), exchangeFiles(converter.onLinux));
+        const std::string result = ReadFile(converter.onWindows.Work("jwc_temp.txt"));
+        EXPECT_EQ(result.find(kFontFile), std::string::npos) << result;
+    }
+
+    Pair dumper;
+    Pair converter;
+};
+
+TEST_F(WindowsEndToEnd, ConfigurationNamesFontsInJapaneseFolders) {
+    // A font in a Japanese folder, named by a configuration file in
+    // Shift-JIS or in UTF-8 (as today's editors save it), relative to the
+    // current directory or in full in quotation marks with a blank. The
+    // Windows build takes the names as code page 932 also where Wine's ANSI
+    // code page is 1252.
+    struct Case {
+        const char* name;
+        std::string folder;  // as the configuration file spells it
+        bool utf8;           // the configuration in UTF-8, else in Shift-JIS
+        std::string prefix;  // before the first line: a byte-order mark
+        bool quotedFullPath;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"Shift-JIS, the second byte of 表 a backslash", "\x95\x5c\x8e\xa6", false, "", false},
+        {"Shift-JIS, quoted with a blank", "\x83\x66\x81\x5b\x83\x5e \x8f\x57", false, "", true},
+        {"UTF-8", "データ", true, "", false},
+        {"UTF-8 with a byte-order mark", "データ", true, bom, false},
+        {"UTF-8, the Shift-JIS second byte of 表 a backslash", "表示", true, "", false},
+        {"UTF-8 with a byte-order mark, quoted with a blank", "フォント 集", true, bom, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BothPrograms both([&](Side& s, const font::StrokeFontWriter& font) {
+            s.Install();
+            const std::string folder = c.utf8 ? s.WorkUnix(c.folder) : s.Work(c.folder);
+            MakeDirectory(folder);
+            ASSERT_TRUE(font.Write(folder + "/fix"));
+            std::string name = c.folder + s.Separator() + "fix";
+            if (c.quotedFullPath) {
+                // The full path in the file's own encoding: ASCII up to the
+                // current directory.
+                name = "\"" + s.Native(s.WorkUnix("")) + name + "\"";
+            }
+            WriteFile(s.Prog("mojixy.cfg"), c.prefix + "FONT=" + name + "\r\nSIZE=10\r\n");
+            WriteFile(s.Prog("mojicad.cfg"), c.prefix + name + " the font\r\n");
+        });
+        for (const char* locale : {kJapaneseLocale, kWesternLocale}) {
+            SCOPED_TRACE(locale);
+            both.ExpectSameAsLinux(locale);
+        }
+    }
+}
+
+TEST_F(WindowsEndToEnd, ProgramInAFolderThatCodePage932CannotName) {
+    // The program's own path carries such a character as an escape, which
+    // the opening of a file turns back: the configuration file and a font
+    // beside the program are found, whatever Wine's ANSI code page.
+    struct Place {
+        const char* name;
+        std::string unixDir;
+    };
+    const Place places[] = {
+        {"é", "caf\xc3\xa9"},
+        {"a character of two UTF-16 units", "fonts \xf0\x9f\x98\x80"},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        BothPrograms both([&](Side& s, const font::StrokeFontWriter& font) {
+            s.InstallInUnixDirectory(p.unixDir);
+            ASSERT_TRUE(font.Write(s.Prog("fix")));
+            WriteFile(s.Prog("mojixy.cfg"), "FONT=fix\r\nSIZE=10\r\n");
+            WriteFile(s.Prog("mojicad.cfg"), "fix the font beside the program\r\n");
+        });
+        for (const char* locale : {kJapaneseLocale, kWesternLocale}) {
+            SCOPED_TRACE(locale);
+            both.ExpectSameAsLinux(locale);
+        }
+    }
+}
+
+TEST_F(WindowsEndToEnd, HintNamesTheCurrentDirectoryInCodePage932) {
+    // The hint on standard error names the current directory as the
+    // programs spell names: Shift-JIS, a character beyond it as the escape;
+    // the line ends with CR LF.
+    struct Place {
+        const char* name;
+        std::string unixDir;
+        std::string spelt;
+    };
+    const Place places[] = {
+        {"Shift-JIS, the second byte of 表 a backslash", "表示", "\x95\x5c\x8e\xa6"},
+        {"é", "caf\xc3\xa9", "caf\x01" "00E9"},
+    };
+    for (const Place& p : places) {
+        for (const char* locale : {kJapaneseLocale, kWesternLocale}) {
+            SCOPED_TRACE(std::string(p.name) + ", " + locale);
+            TempDir dir;
+            const std::string cwd = dir / p.unixDir;
+            MakeDirectory(cwd);
+            testing_support::CopyFile(kWindowsBinDir + "/mojicad.exe", dir / "mojicad.exe");
+            RunOptions options;
+            options.cwd = cwd;
+            options.env.push_back(std::string("LC_ALL=") + locale);
+            options.captureStderr = true;
+            const RunResult r = testing_support::RunUnderWine(dir / "mojicad.exe", {"A"}, options);
+            EXPECT_EQ(r.status, 0);
+            std::string expected = "mojicad: no jwc_temp.txt in Z:" + dir.path() + "/";
+            for (char& c : expected) {
+                if (c == '/') c = '\\';
+            }
+            EXPECT_EQ(r.errors, expected + p.spelt + "\r\n");
+        }
     }
 }
 
