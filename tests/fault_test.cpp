@@ -616,6 +616,54 @@ TEST_F(FaultRun, InterruptSweepOverALongRun) {
     }
 }
 
+TEST_F(FaultRun, SignalAtEverySystemCall) {
+    // The run stopped at each of its system calls in turn, on the way in and
+    // on the way out, and sent Ctrl-C or SIGTERM there: also between moving
+    // the host's file aside and creating the new one, the host's lines are
+    // "jwc_temp.txt" or "jwc_temp.$$$", and no pending file stays behind.
+    if (!testing_support::CanTraceChildren()) GTEST_SKIP() << "this system lets no test trace its child";
+    const std::string host = Selection(3);
+    Host(host);
+    RunOptions whole = Options();
+    whole.signalAtSystemCall = 1 << 30;
+    const RunResult complete = Cad({"-C1"}, whole);
+    ASSERT_EQ(complete.status, 0);
+    ASSERT_FALSE(complete.signalSent);
+    const std::string converted = ReadFile(Work("jwc_temp.txt"));
+    const int stops = complete.systemCallStops;
+    ASSERT_GT(stops, 10);
+    std::map<std::string, int> states;
+    for (int stop = 0; stop < stops; ++stop) {
+        for (int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + " at stop " + std::to_string(stop) + " of " +
+                         std::to_string(stops));
+            Host(host);
+            RunOptions options = Options();
+            options.signalAtSystemCall = stop;
+            options.interruptSignal = signal;
+            const RunResult r = Cad({"-C1"}, options);
+            ASSERT_TRUE(r.signalSent);
+            const HostFiles f = Look(dir_);
+            const std::string state = HostState(f, host, converted);
+            ASSERT_FALSE(state.empty()) << Describe(f);
+            ++states[state];
+            if (r.status == 0) {
+                // The signal came as the program was leaving.
+                EXPECT_EQ(state, "converted");
+            } else if (signal == SIGINT) {
+                EXPECT_TRUE(r.status == 255 || r.status == 128 + SIGINT) << r.status;
+            } else {
+                EXPECT_EQ(r.status, 128 + SIGTERM);
+            }
+        }
+    }
+    std::string summary;
+    for (const auto& s : states) summary += " " + s.first + ": " + std::to_string(s.second) + ";";
+    std::printf("[ faults ] Ctrl-C and SIGTERM at each of %d system-call stops;%s\n", stops, summary.c_str());
+    EXPECT_GT(states["untouched"], 0);
+    EXPECT_GT(states["kept aside"], 0);
+}
+
 TEST_F(FaultRun, TerminationFromOutsideRemovesThePendingFile) {
     // SIGTERM and SIGHUP while the result is being written: the pending
     // file (hundreds of megabytes in a large run) goes, the host's lines

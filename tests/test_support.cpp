@@ -8,6 +8,7 @@
 #endif
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -106,9 +107,13 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     argStrings.push_back(program);
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin"};
+    const bool traced = options.signalAtSystemCall >= 0;
     // Keep the sanitizers' settings of the test run for the programs.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* v = std::getenv(name)) envStrings.push_back(std::string(name) + "=" + v);
+        const char* v = std::getenv(name);
+        std::string value = v ? v : "";
+        if (traced && std::string(name) == "ASAN_OPTIONS") value += (value.empty() ? "" : ":") + std::string("detect_leaks=0");
+        if (!value.empty()) envStrings.push_back(std::string(name) + "=" + value);
     }
     envStrings.insert(envStrings.end(), options.env.begin(), options.env.end());
 
@@ -152,8 +157,42 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
                 ::_exit(kCannotDropPrivileges);
             }
         }
+        if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
+    }
+    int wstatus = 0;
+    bool ended = false;
+    int systemCallStops = 0;
+    bool signalSent = false;
+    if (traced) {
+        // The first stop is the exec's.
+        if (::waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) {
+            ended = true;
+        } else {
+            ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                     reinterpret_cast<void*>(static_cast<long>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)));
+            int forward = 0;
+            for (;;) {
+                ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(forward)));
+                forward = 0;
+                if (::waitpid(pid, &wstatus, 0) != pid) break;
+                if (WIFEXITED(wstatus) || WIFSIGNALED(wstatus)) {
+                    ended = true;
+                    break;
+                }
+                if (WSTOPSIG(wstatus) != (SIGTRAP | 0x80)) {
+                    forward = WSTOPSIG(wstatus);  // a signal of the program's own
+                    continue;
+                }
+                if (systemCallStops++ == options.signalAtSystemCall) {
+                    ::kill(pid, options.interruptSignal);
+                    signalSent = true;
+                    ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+                    break;
+                }
+            }
+        }
     }
     // The watchdog of options.timeoutMs.
     std::mutex watchMutex;
@@ -174,10 +213,8 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         std::this_thread::sleep_for(std::chrono::milliseconds(options.interruptAfterMs));
         ::kill(pid, options.interruptSignal);
     }
-    int wstatus = 0;
     struct rusage usage;
     std::memset(&usage, 0, sizeof usage);
-    bool ended = false;
     if (options.interruptWhen) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
@@ -206,6 +243,8 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         result.timedOut = killed;
     }
     result.peakRssKb = usage.ru_maxrss;
+    result.systemCallStops = systemCallStops;
+    result.signalSent = signalSent;
     if (WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {
@@ -220,6 +259,13 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         ::unlink(errPath.c_str());
     }
     return result;
+}
+
+bool CanTraceChildren() {
+    RunOptions options;
+    options.signalAtSystemCall = 1 << 30;
+    const RunResult r = Run("/bin/true", {}, options);
+    return r.status == 0 && r.systemCallStops > 0;
 }
 
 std::string WineProgram() {

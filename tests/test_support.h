@@ -39,6 +39,10 @@ struct RunResult {
     // test holds no large data while the program runs.
     long peakRssKb = 0;
     bool timedOut = false;  // killed after RunOptions::timeoutMs
+    // With RunOptions::signalAtSystemCall: the system-call stops seen
+    // (entries and exits), and whether the signal was sent.
+    int systemCallStops = 0;
+    bool signalSent = false;
 };
 
 // The status of a run with RunOptions::unprivileged that could not drop its
@@ -65,7 +69,16 @@ struct RunOptions {
     bool unprivileged = false;
     // Where > 0: kill the program (SIGKILL) after that many milliseconds.
     int timeoutMs = -1;
+    // Where >= 0: the program runs traced, stopping at every entry to and
+    // exit from a system call; at stop number n (from 0) it is sent
+    // interruptSignal and let go. A number beyond the run's stops runs it
+    // to its end, counting them. Leak checking is off in such runs (the
+    // sanitizer's leak check cannot trace a traced program).
+    int signalAtSystemCall = -1;
 };
+
+// True where this system lets a test trace its child (RunOptions::signalAtSystemCall).
+bool CanTraceChildren();
 
 // Runs program with args (argv[0] is program itself) and waits for it.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
