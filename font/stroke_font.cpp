@@ -34,6 +34,10 @@ std::optional<GlyphPlace> PlaceOfGlyph(GlyphCode code) {
 
 void StrokeFont::SetFont(const std::string& baseName, unsigned char* buffer, std::uint16_t size) {
     baseName_ = baseName.substr(0, kMaxName);
+    for (int second = 0; second < 2; ++second) {
+        fileNames_[second] = (baseName_ + (second ? ".qs2" : ".qs1")).substr(0, kMaxName);
+        openNames_[second] = platform::FindFileIgnoringCase(fileNames_[second]);
+    }
     reader_.SetBuffer(buffer, size);
     codeSelected_ = false;
 }
@@ -43,10 +47,10 @@ std::uint32_t StrokeFont::SelectGlyph(GlyphCode code) {
     if (!place) return kAbsentGlyph;
 
     if (!codeSelected_ || secondFileOpen_ != place->secondFile) {
-        const std::string name = (baseName_ + (place->secondFile ? ".qs2" : ".qs1")).substr(0, kMaxName);
+        const std::string& name = fileNames_[place->secondFile];
         if (codeSelected_) reader_.Close();
         codeSelected_ = false;
-        if (!reader_.Open(platform::FindFileIgnoringCase(name))) {
+        if (!reader_.Open(openNames_[place->secondFile])) {
             throw util::RunStop(util::RunStop::Kind::FontNotFound, 0, name + " not found at " + Hex4(code),
                                 name);
         }
@@ -64,6 +68,7 @@ std::uint32_t StrokeFont::SelectGlyph(GlyphCode code) {
     previousWord_ = 0;
     currentWord_ = 0;
     bitCount_ = 0;
+    wordsRead_ = 0;
     lastX_ = -1;
     lastY_ = -1;
     return entry;
@@ -72,7 +77,7 @@ std::uint32_t StrokeFont::SelectGlyph(GlyphCode code) {
 std::uint16_t StrokeFont::ReadValue() {
     if (bitCount_ < 10) {
         previousWord_ = currentWord_;
-        currentWord_ = reader_.ReadWord();
+        currentWord_ = ++wordsRead_ <= kMaxGlyphWords ? reader_.ReadWord() : 0xFFFF;
         bitCount_ = static_cast<std::int16_t>(bitCount_ + 16);
     }
     bitCount_ = static_cast<std::int16_t>(bitCount_ - 10);

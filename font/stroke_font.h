@@ -22,6 +22,11 @@ constexpr std::int16_t kEndMarkerX = 1023;
 constexpr std::uint32_t kGlyphDataStart = 17674;
 // Entries per glyph index: 47 index rows of 94 cells.
 constexpr int kIndexEntries = 47 * 94;
+// The most words a glyph's bit stream takes (32 MiB, far beyond any real
+// glyph); the words after them read as 0xFFFF, as bytes past the end of a
+// file do, so that a "file" that never ends (a link to /dev/zero) ends each
+// glyph all the same.
+constexpr std::uint32_t kMaxGlyphWords = 1u << 24;
 
 // Where a code's index entry lies: which file of the pair, and the entry's
 // byte offset in that file. Empty for codes that no index covers: row or
@@ -39,7 +44,8 @@ public:
     static constexpr std::uint32_t kAbsentGlyph = 0xFFFFFFFF;
 
     // Remembers the base name (its first 255 bytes) and lends buffer and size
-    // to the reader for all later reads; no code is selected. Opens nothing.
+    // to the reader for all later reads; no code is selected. Opens nothing;
+    // the names of both files are formed and looked up here, once.
     void SetFont(const std::string& baseName, unsigned char* buffer, std::uint16_t size);
 
     // Opens the file holding code if it is not the open one, and returns the
@@ -62,11 +68,14 @@ private:
 
     BinaryReader reader_;
     std::string baseName_;
+    std::string fileNames_[2];  // the ".qs1" and ".qs2" names as formed
+    std::string openNames_[2];  // the names that open them (found ignoring case)
     bool codeSelected_ = false;
     bool secondFileOpen_ = false;  // the side of the selected code
     std::uint16_t previousWord_ = 0;
     std::uint16_t currentWord_ = 0;
     std::int16_t bitCount_ = 0;
+    std::uint32_t wordsRead_ = 0;  // of the selected glyph's bit stream
     std::int16_t lastX_ = -1;
     std::int16_t lastY_ = -1;
 };

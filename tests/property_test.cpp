@@ -18,6 +18,7 @@
 #include "font/glyph_walk.h"
 #include "font/font_writer.h"
 #include "font/stroke_font.h"
+#include "tests/outline_recorder.h"
 #include "tests/test_support.h"
 #include "util/number.h"
 #include "util/real_text.h"
@@ -207,18 +208,7 @@ using font::GlyphCode;
 using font::GlyphOutline;
 using font::GridPoint;
 
-// What a glyph walk hands to its sink, as an outline.
-class OutlineRecorder : public font::OutlineSink {
-public:
-    void ContourStart(int x, int y) override { outline.push_back({{x, y}}); }
-    void ContourPoint(int x, int y) override { outline.back().push_back({x, y}); }
-    void ContourEnd() override { ++contourEnds; }
-    void GlyphEnd() override { ++glyphEnds; }
-
-    GlyphOutline outline;
-    int contourEnds = 0;
-    int glyphEnds = 0;
-};
+using testing_support::OutlineRecorder;
 
 // Every code that one of the two glyph indexes covers.
 std::vector<GlyphCode> CoveredCodes() {

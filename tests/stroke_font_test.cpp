@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/outline_recorder.h"
 #include "util/run_stop.h"
 
 namespace font {
@@ -80,26 +81,7 @@ private:
 };
 
 // Records what a glyph walk hands out, as a log and as contours.
-class RecordingSink : public OutlineSink {
-public:
-    void ContourStart(int x, int y) override {
-        log += "S(" + std::to_string(x) + "," + std::to_string(y) + ") ";
-        outline.push_back({{x, y}});
-    }
-    void ContourPoint(int x, int y) override {
-        log += "P(" + std::to_string(x) + "," + std::to_string(y) + ") ";
-        if (outline.empty()) {
-            log += "<point outside a contour> ";
-            return;
-        }
-        outline.back().push_back({x, y});
-    }
-    void ContourEnd() override { log += "E "; }
-    void GlyphEnd() override { log += "G"; }
-
-    std::string log;
-    GlyphOutline outline;
-};
+using RecordingSink = testing_support::OutlineRecorder;
 
 std::string Walk(StrokeFont& font, GlyphCode code) {
     RecordingSink sink;
@@ -405,6 +387,23 @@ TEST_F(StrokeFontTest, ShortAndDamagedFonts) {
     ASSERT_EQ(font.SelectGlyph(0x0101), 0u);
     const std::vector<GridPoint> expected = {{5, 7}, {9, 7}, {9, 9}, {5, 9}, {1023, 1023}, {1023, 1023}};
     EXPECT_EQ(ReadPoints(font, 6), expected);
+}
+
+TEST_F(StrokeFontTest, FileThatNeverEndsEndsEachGlyph) {
+    // A link to /dev/zero: every index entry reads 0, and every glyph's bit
+    // stream is zeros, the point (0, 0) again and again, which ReadPoint
+    // skips as repeats. After kMaxGlyphWords words the stream reads on as
+    // 0xFFFF words, end markers: the glyph ends. The 2^28 bits of zeros end
+    // inside value 26843545 (a y, the values counted from 0 as x, y, ...):
+    // six zero bits and four one bits make it 15, so the point (0, 15)
+    // comes before the end.
+    if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+    std::filesystem::create_symlink("/dev/zero", base + ".qs1");
+    static_assert(font::kMaxGlyphWords == 1u << 24, "the point below is worked out for 2^24 words");
+    for (GlyphCode code : {0x0101, 0x2F33}) {
+        ASSERT_EQ(font.SelectGlyph(code), 0u);
+        EXPECT_EQ(Walk(font, code), "S(0,0) P(0,15) E G");
+    }
 }
 
 TEST_F(StrokeFontTest, FontFileThatCannotBeOpenedStopsTheRun) {

@@ -23,6 +23,7 @@
 #include "font/glyph_walk.h"
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
+#include "tests/outline_recorder.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -113,25 +114,14 @@ struct ReadBack {
     font::GlyphOutline contours;
 };
 
-class Collector : public font::OutlineSink {
-public:
-    explicit Collector(font::GlyphOutline& out) : out_(out) {}
-    void ContourStart(int x, int y) override { out_.push_back({{x, y}}); }
-    void ContourPoint(int x, int y) override { out_.back().push_back({x, y}); }
-    void ContourEnd() override {}
-    void GlyphEnd() override {}
-
-private:
-    font::GlyphOutline& out_;
-};
-
 ReadBack ReadGlyph(const std::string& base, font::GlyphCode code) {
     unsigned char buffer[1024];
     font::StrokeFont reader;
     reader.SetFont(base, buffer, sizeof buffer);
     ReadBack glyph;
-    Collector collector(glyph.contours);
-    glyph.present = font::WalkGlyph(reader, code, collector);
+    testing_support::OutlineRecorder recorder;
+    glyph.present = font::WalkGlyph(reader, code, recorder);
+    glyph.contours = recorder.outline;
     reader.CloseFont();
     return glyph;
 }
