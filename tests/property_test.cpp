@@ -18,6 +18,7 @@
 #include "font/glyph_walk.h"
 #include "font/font_writer.h"
 #include "font/stroke_font.h"
+#include "tests/exact_decimal.h"
 #include "tests/outline_recorder.h"
 #include "tests/test_support.h"
 #include "util/number.h"
@@ -28,98 +29,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // Numbers.
 
-// A non-negative whole number of any size, in 32-bit limbs, low limb first.
-class Natural {
-public:
-    explicit Natural(std::uint64_t v) {
-        while (v != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(v));
-            v >>= 32;
-        }
-    }
-
-    void MultiplyBy(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-            limb = static_cast<std::uint32_t>(product);
-            carry = product >> 32;
-        }
-        if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    }
-
-    // Divides in place; returns the remainder.
-    std::uint32_t DivideBy(std::uint32_t divisor) {
-        std::uint64_t remainder = 0;
-        for (std::size_t i = limbs_.size(); i-- > 0;) {
-            const std::uint64_t current = remainder << 32 | limbs_[i];
-            limbs_[i] = static_cast<std::uint32_t>(current / divisor);
-            remainder = current % divisor;
-        }
-        while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-        return static_cast<std::uint32_t>(remainder);
-    }
-
-    bool IsZero() const { return limbs_.empty(); }
-
-    std::string Decimal() const {
-        Natural rest = *this;
-        std::string digits;
-        while (!rest.IsZero()) {
-            std::uint32_t chunk = rest.DivideBy(1000000000u);
-            for (int i = 0; i < 9; ++i, chunk /= 10) digits += static_cast<char>('0' + chunk % 10);
-        }
-        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-        std::reverse(digits.begin(), digits.end());
-        return digits.empty() ? "0" : digits;
-    }
-
-private:
-    std::vector<std::uint32_t> limbs_;
-};
-
-// |x| rounded half up to 11 significant digits, exactly: the digits and the
-// power of ten of the first one. x is finite and not zero.
-struct Rounded {
-    std::string digits;  // 11 digits, the first not 0
-    int exponent;
-};
-
-Rounded RoundToElevenDigits(double x) {
-    int binaryExponent = 0;
-    const double fraction = std::frexp(std::fabs(x), &binaryExponent);
-    // |x| = mantissa * 2^(binaryExponent - 53) exactly.
-    Natural exact(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
-    int shift = binaryExponent - 53;
-    int decimalPoint = 0;  // |x| = exact * 10^decimalPoint
-    for (; shift > 0; --shift) exact.MultiplyBy(2);
-    for (; shift < 0; ++shift) {
-        exact.MultiplyBy(5);  // m * 2^-k = m * 5^k * 10^-k
-        --decimalPoint;
-    }
-    std::string digits = exact.Decimal();
-    Rounded r;
-    r.exponent = static_cast<int>(digits.size()) - 1 + decimalPoint;
-    digits.resize(std::max<std::size_t>(digits.size(), 12), '0');
-    r.digits = digits.substr(0, 11);
-    if (digits[11] >= '5') {  // the rest is at least half a unit of the 11th digit
-        int i = 10;
-        for (; i >= 0 && r.digits[i] == '9'; --i) r.digits[i] = '0';
-        if (i >= 0) {
-            ++r.digits[i];
-        } else {
-            r.digits = "10000000000";
-            ++r.exponent;
-        }
-    }
-    return r;
-}
-
-std::string TextOf(double x, const Rounded& r) {
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "E%c%02d", r.exponent < 0 ? '-' : '+', std::abs(r.exponent));
-    return std::string(1, x < 0 ? '-' : ' ') + r.digits[0] + "." + r.digits.substr(1) + exponent;
-}
+using testing_support::Rounded;
+using testing_support::RoundToElevenDigits;
+using testing_support::TextOf;
 
 // The double nearest to the rounded decimal, with its sign.
 double ValueOf(double x, const Rounded& r) {

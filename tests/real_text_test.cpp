@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/exact_decimal.h"
+
 namespace {
 
 using util::kRealMax;
@@ -112,90 +114,7 @@ TEST(RealTextTest, PointerFormWritesExactlySeventeenBytes) {
     EXPECT_EQ(RealText(7.0).size(), static_cast<std::size_t>(kRealTextSize));
 }
 
-// An independent exact reference: the decimal expansion of m * 2^e built with
-// a small big-integer in base 10^9.
-class BigDecimal {
-public:
-    explicit BigDecimal(std::uint64_t value) {
-        while (value != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(value % kBase));
-            value /= kBase;
-        }
-    }
-
-    void Multiply(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
-            limb = static_cast<std::uint32_t>(product % kBase);
-            carry = product / kBase;
-        }
-        while (carry != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
-            carry /= kBase;
-        }
-    }
-
-    void MultiplyByPower(std::uint32_t base, int count) {
-        for (int i = 0; i < count; ++i) Multiply(base);
-    }
-
-    std::string Digits() const {
-        if (limbs_.empty()) return "0";
-        std::string digits = std::to_string(limbs_.back());
-        for (std::size_t i = limbs_.size() - 1; i-- > 0;) {
-            std::string limb = std::to_string(limbs_[i]);
-            digits += std::string(9 - limb.size(), '0') + limb;
-        }
-        return digits;
-    }
-
-private:
-    static constexpr std::uint64_t kBase = 1000000000;
-    std::vector<std::uint32_t> limbs_;
-};
-
-std::string ReferenceRealText(double x) {
-    const double magnitude = std::fabs(x);
-    if (magnitude < 0x1p-128) return " 0.0000000000E+00";
-
-    int binaryExponent = 0;
-    const double fraction = std::frexp(magnitude, &binaryExponent);
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    binaryExponent -= 53;  // magnitude = mantissa * 2^binaryExponent
-
-    BigDecimal big(mantissa);
-    int decimalShift = 0;  // magnitude = big * 10^decimalShift
-    if (binaryExponent >= 0) {
-        big.MultiplyByPower(2, binaryExponent);
-    } else {
-        big.MultiplyByPower(5, -binaryExponent);
-        decimalShift = binaryExponent;
-    }
-    std::string digits = big.Digits();
-    int exponent = static_cast<int>(digits.size()) - 1 + decimalShift;
-    if (digits.size() < 12) digits.resize(12, '0');
-
-    // Eleven digits as a number, the twelfth decides.
-    std::uint64_t kept = std::stoull(digits.substr(0, 11));
-    if (digits[11] >= '5') ++kept;
-    if (kept == 100000000000ULL) {
-        kept = 10000000000ULL;
-        ++exponent;
-    }
-    const std::string keptDigits = std::to_string(kept);
-    std::string text;
-    text += x < 0 ? '-' : ' ';
-    text += keptDigits[0];
-    text += '.';
-    text += keptDigits.substr(1);
-    text += 'E';
-    text += exponent < 0 ? '-' : '+';
-    const int absExponent = std::abs(exponent);
-    text += static_cast<char>('0' + absExponent / 10);
-    text += static_cast<char>('0' + absExponent % 10);
-    return text;
-}
+using testing_support::ReferenceRealText;
 
 TEST(RealTextTest, ReferenceAgreesWithHardCases) {
     // The reference itself must reproduce the hand-worked table.
