@@ -14,10 +14,11 @@
 #include "mojicad/layout.h"
 #include "mojicad/settings.h"
 #include "platform/platform.h"
+#include "util/number.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using util::kPi;
 
 platform::File DevNull() {
     platform::File file;

@@ -235,16 +235,10 @@ void WriteRecord(const ExchangeState& state, RecordCode recordCode, util::Output
     out.AppendLineEnd();
 }
 
-double InRealRange(double x) {
-    // Also false for a value that is not a number.
-    if (!(std::fabs(x) <= util::kRealMax)) util::FailOverflow();
-    return x;
-}
-
 void WriteLineRecord(ExchangeState& state, double x1, double y1, double x2, double y2,
                      util::OutputBuffer& out) {
     const double points[4] = {x1, y1, x2, y2};
-    for (int i = 0; i < 4; ++i) state.recordValues[i + 1] = InRealRange(points[i]);
+    for (int i = 0; i < 4; ++i) state.recordValues[i + 1] = util::InRealRange(points[i]);
     out.AppendRealLine(state.recordValues + 1, 4);
 }
 

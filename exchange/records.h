@@ -80,10 +80,6 @@ void ReadRecord(ExchangeState& state, util::TextFileReader& incoming);
 // that are never written back.
 void WriteRecord(const ExchangeState& state, RecordCode recordCode, util::OutputBuffer& out);
 
-// x itself when it lies within the real type's range; beyond it (or not a
-// number) the run ends with run-time error 205, floating-point overflow.
-double InRealRange(double x);
-
 // Sets recordValues 1 to 4 and writes a line record. A number beyond the
 // real type's range ends the run with run-time error 205.
 void WriteLineRecord(ExchangeState& state, double x1, double y1, double x2, double y2,

@@ -75,7 +75,7 @@ double ReferenceTextToReal(std::string_view t) {
     return negative ? -value : value;
 }
 
-bool InRealRange(double v) {
+bool IsRealValue(double v) {
     return std::isfinite(v) && (v == 0 || (std::fabs(v) >= util::kRealMin && std::fabs(v) <= util::kRealMax));
 }
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const double real = util::TextToReal(text);
-    FUZZ_CHECK(InRealRange(real), "TextToReal(\"%s\") = %.17g", shown.c_str(), real);
+    FUZZ_CHECK(IsRealValue(real), "TextToReal(\"%s\") = %.17g", shown.c_str(), real);
     const double reference = ReferenceTextToReal(text);
     FUZZ_CHECK(real == reference, "TextToReal(\"%s\") = %.17g, expected %.17g", shown.c_str(), real, reference);
 
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (end < text.size() && (text[end] == '.' || Digit(text[end]))) ++end;
         FUZZ_CHECK(number == util::TextToReal(text.substr(0, end)), "NumberValue(\"%s\") = %.17g", shown.c_str(),
                    number);
-        FUZZ_CHECK(InRealRange(number), "NumberValue(\"%s\") = %.17g", shown.c_str(), number);
+        FUZZ_CHECK(IsRealValue(number), "NumberValue(\"%s\") = %.17g", shown.c_str(), number);
     }
 
     CheckRealText(real);

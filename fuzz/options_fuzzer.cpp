@@ -38,7 +38,7 @@ namespace {
 
 using fuzz_support::Escaped;
 
-constexpr double kPi = 3.14159265358979323846;
+using util::kPi;
 constexpr double kMaxPitch = 60 * kPi / 180 * (1 + 1e-15);
 
 bool Within(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }

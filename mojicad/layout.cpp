@@ -11,14 +11,8 @@ namespace mojicad {
 namespace {
 
 // Every result that could leave the real type's range is checked where it
-// arises, as the real type's arithmetic does: the run ends with run-time
-// error 205. The test of exchange::InRealRange, here inline: it is made five
-// times for every point.
-inline double InRealRange(double x) {
-    // Also false for a value that is not a number.
-    if (!(std::fabs(x) <= util::kRealMax)) util::FailOverflow();
-    return x;
-}
+// arises (util::InRealRange): the run ends with run-time error 205.
+using util::InRealRange;
 
 // Receives a glyph's contours and writes each segment, the closing one
 // included, as a line record. Each point is placed once: a segment starts

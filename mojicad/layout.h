@@ -8,10 +8,11 @@
 #include "font/codes.h"
 #include "font/stroke_font.h"
 #include "mojicad/settings.h"
+#include "util/number.h"
 
 namespace mojicad {
 
-constexpr double kPi = 3.14159265358979323846;
+using util::kPi;
 
 // The angle of a direction vector, counter-clockwise from the x axis, in
 // 0 .. 2 pi; the zero vector gives 3 pi / 2.

@@ -10,9 +10,7 @@
 
 namespace mojicad {
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}
+using util::kPi;
 
 double OptionValue(std::string_view optionText, double lowest, double highest, double fallback) {
     double v = util::NumberValue(optionText.substr(1));

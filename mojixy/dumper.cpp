@@ -15,7 +15,7 @@ namespace mojixy {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using util::kPi;
 
 // A short hint on standard error, where the user would otherwise see nothing.
 void Hint(const std::string& text) { platform::WriteStandardError("mojixy: " + text); }

@@ -18,6 +18,7 @@
 #include "mojicad/settings.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
+#include "util/number.h"
 
 using mojicad::ConverterSettings;
 using testing_support::ReadFile;
@@ -26,7 +27,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using util::kPi;
 
 struct CommandLineCase {
     std::vector<std::string> words;

@@ -5,6 +5,7 @@
 
 #include "mojixy/dumper.h"
 #include "tests/test_support.h"
+#include "util/number.h"
 
 using mojixy::DumperSettings;
 using testing_support::TempDir;
@@ -12,7 +13,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using util::kPi;
 
 struct SettingsCase {
     std::vector<std::string> words;

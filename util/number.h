@@ -6,6 +6,9 @@
 
 namespace util {
 
+// Angles are radians inside the programs; options give degrees.
+constexpr double kPi = 3.14159265358979323846;
+
 // Every byte from "a" to "z" lowered by 0x20, except the second byte of a
 // Shift-JIS character (after a lead byte 0x81..0x9F or 0xE0..0xFC), so that
 // a Japanese name keeps its characters; all other bytes stay.

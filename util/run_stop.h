@@ -3,10 +3,12 @@
 // and exits with the status.
 #pragma once
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "platform/platform.h"
+#include "util/real_text.h"
 
 namespace util {
 
@@ -45,5 +47,14 @@ std::string RuntimeErrorLine(int number, unsigned place);
 [[noreturn]] void FailIo(platform::IoOp op);
 // Throws run-time error 205: a real number beyond the real type's range.
 [[noreturn]] void FailOverflow();
+
+// x itself when it lies within the real type's range; beyond it (or not a
+// number) the run ends with run-time error 205, floating-point overflow, as
+// the real type's arithmetic does where such a result arises. Inline: the
+// converter tests five results for every point.
+inline double InRealRange(double x) {
+    if (!(std::fabs(x) <= kRealMax)) FailOverflow();
+    return x;
+}
 
 }  // namespace util
