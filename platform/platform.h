@@ -139,6 +139,11 @@ void PrepareStandardStreams();
 // copied into storage the handler can reach without allocating.
 void InstallInterruptHandler();
 void SetInterruptCleanup(const std::string& path);
+// Two files at once (the font builder's pair); the second may be empty.
+void SetInterruptCleanup(const std::string& path, const std::string& second);
 void ClearInterruptCleanup();
+
+// The running program's process number, for names of temporary files.
+int ProcessId();
 
 }  // namespace platform

@@ -368,14 +368,14 @@ std::string FindFileIgnoringCase(const std::string& path) {
 
 namespace {
 
-char gCleanupPath[8192];
-volatile sig_atomic_t gCleanupSet = 0;
+char gCleanupPath[2][8192];
+volatile sig_atomic_t gCleanupSet = 0;  // how many of the names are set
 
 // The signals that end a run like Ctrl-C: a request from outside to end.
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnInterrupt(int signal) {
-    if (gCleanupSet) ::unlink(gCleanupPath);
+    for (int i = 0; i < gCleanupSet; ++i) ::unlink(gCleanupPath[i]);
     if (signal == SIGINT) ::_exit(255);
     // The others end the program by their own default action, so that the
     // parent sees the signal.
@@ -418,16 +418,24 @@ void InstallInterruptHandler() {
     }
 }
 
-void SetInterruptCleanup(const std::string& path) {
+void SetInterruptCleanup(const std::string& path) { SetInterruptCleanup(path, std::string()); }
+
+void SetInterruptCleanup(const std::string& path, const std::string& second) {
     sigset_t saved;
     BlockInterrupt(true, &saved);
     gCleanupSet = 0;
-    std::size_t n = std::min(path.size(), sizeof gCleanupPath - 1);
-    std::memcpy(gCleanupPath, path.data(), n);
-    gCleanupPath[n] = '\0';
-    gCleanupSet = n == path.size() ? 1 : 0;
+    int count = 0;
+    for (const std::string* name : {&path, &second}) {
+        if (name->empty() || name->size() >= sizeof gCleanupPath[0]) break;
+        std::memcpy(gCleanupPath[count], name->data(), name->size());
+        gCleanupPath[count][name->size()] = '\0';
+        ++count;
+    }
+    gCleanupSet = count;
     BlockInterrupt(false, &saved);
 }
+
+int ProcessId() { return static_cast<int>(::getpid()); }
 
 void ClearInterruptCleanup() {
     sigset_t saved;

@@ -452,13 +452,13 @@ namespace {
 // from reading the name while the main thread changes it. The name is kept
 // in UTF-16, ready for DeleteFileW.
 SRWLOCK gCleanupLock = SRWLOCK_INIT;
-wchar_t gCleanupPath[32768];
-bool gCleanupSet = false;
+wchar_t gCleanupPath[2][32768];
+int gCleanupSet = 0;  // how many of the names are set
 
 BOOL WINAPI OnControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     ::AcquireSRWLockExclusive(&gCleanupLock);
-    if (gCleanupSet) ::DeleteFileW(gCleanupPath);
+    for (int i = 0; i < gCleanupSet; ++i) ::DeleteFileW(gCleanupPath[i]);
     // No exit handlers, no flushing: the end is immediate, as on POSIX.
     ::TerminateProcess(::GetCurrentProcess(), 255);
     return TRUE;
@@ -468,19 +468,27 @@ BOOL WINAPI OnControl(DWORD event) {
 
 void InstallInterruptHandler() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 
-void SetInterruptCleanup(const std::string& path) {
-    const std::wstring wide = Wide(path);
+void SetInterruptCleanup(const std::string& path) { SetInterruptCleanup(path, std::string()); }
+
+void SetInterruptCleanup(const std::string& path, const std::string& second) {
+    const std::wstring wide[2] = {Wide(path), Wide(second)};
     ::AcquireSRWLockExclusive(&gCleanupLock);
-    const std::size_t n = std::min(wide.size(), sizeof gCleanupPath / sizeof gCleanupPath[0] - 1);
-    std::memcpy(gCleanupPath, wide.data(), n * sizeof gCleanupPath[0]);
-    gCleanupPath[n] = L'\0';
-    gCleanupSet = n == wide.size();
+    int count = 0;
+    for (const std::wstring& name : wide) {
+        if (name.empty() || name.size() >= sizeof gCleanupPath[0] / sizeof gCleanupPath[0][0]) break;
+        std::memcpy(gCleanupPath[count], name.data(), name.size() * sizeof name[0]);
+        gCleanupPath[count][name.size()] = L'\0';
+        ++count;
+    }
+    gCleanupSet = count;
     ::ReleaseSRWLockExclusive(&gCleanupLock);
 }
 
+int ProcessId() { return static_cast<int>(::GetCurrentProcessId()); }
+
 void ClearInterruptCleanup() {
     ::AcquireSRWLockExclusive(&gCleanupLock);
-    gCleanupSet = false;
+    gCleanupSet = 0;
     ::ReleaseSRWLockExclusive(&gCleanupLock);
 }
 

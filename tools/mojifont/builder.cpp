@@ -1,22 +1,10 @@
 #include "tools/mojifont/builder.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#define MOJIFONT_UNLINK _unlink
-#define MOJIFONT_PID _getpid
-#else
-#include <unistd.h>
-#define MOJIFONT_UNLINK unlink
-#define MOJIFONT_PID getpid
-#endif
 
 #include "font/codes.h"
 #include "font/jis_unicode.h"
@@ -27,20 +15,6 @@ namespace mojifont {
 
 namespace {
 
-// The temporary files of the run under way, for the interrupt handler: fixed
-// storage it can read without allocating.
-char g_temporary[2][4096];
-volatile std::sig_atomic_t g_haveTemporary = 0;
-
-extern "C" void RemoveTemporaryAndStop(int signal) {
-    if (g_haveTemporary) {
-        MOJIFONT_UNLINK(g_temporary[0]);
-        MOJIFONT_UNLINK(g_temporary[1]);
-    }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
 std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
 // The two temporary files beside the targets: created at once, so that an
@@ -49,7 +23,7 @@ std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); 
 class TemporaryPair {
 public:
     explicit TemporaryPair(const std::string& baseName)
-        : base_(baseName + ".tmp" + std::to_string(MOJIFONT_PID())) {
+        : base_(baseName + ".tmp" + std::to_string(platform::ProcessId())) {
         const std::string targets[2] = {baseName + ".qs1", baseName + ".qs2"};
         for (int i = 0; i < 2; ++i) {
             std::error_code ec;
@@ -57,13 +31,9 @@ public:
                 throw Failure("cannot write " + targets[i] + ": " + Reason(EISDIR));
             }
         }
-        if (base_.size() + 4 >= sizeof g_temporary[0]) {
-            throw Failure("cannot write " + targets[0] + ": " + Reason(ENAMETOOLONG));
-        }
-        for (int i = 0; i < 2; ++i) {
-            std::snprintf(g_temporary[i], sizeof g_temporary[i], "%s", Name(i).c_str());
-        }
-        g_haveTemporary = 1;
+        // An interrupt from here on removes both (the platform layer's
+        // handler, which InstallInterruptCleanup sets).
+        platform::SetInterruptCleanup(Name(0), Name(1));
         for (int i = 0; i < 2; ++i) {
             errno = 0;
             std::FILE* f = std::fopen(Name(i).c_str(), "wb");
@@ -97,12 +67,12 @@ public:
             }
         }
         committed_ = true;
-        g_haveTemporary = 0;
+        platform::ClearInterruptCleanup();
     }
 
 private:
     void Remove() {
-        g_haveTemporary = 0;
+        platform::ClearInterruptCleanup();
         platform::RemoveFile(Name(0));
         platform::RemoveFile(Name(1));
     }
@@ -164,9 +134,6 @@ BuildReport BuildFont(const BuildOptions& options) {
     return report;
 }
 
-void InstallInterruptCleanup() {
-    std::signal(SIGINT, RemoveTemporaryAndStop);
-    std::signal(SIGTERM, RemoveTemporaryAndStop);
-}
+void InstallInterruptCleanup() { platform::InstallInterruptHandler(); }
 
 }  // namespace mojifont

@@ -6,6 +6,8 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -36,6 +39,13 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 bool Exists(const std::string& path) { return testing_support::PathExists(path); }
+
+// With CI=true every source font is installed (scripts/install-deps.sh): a
+// missing one fails the tests built on it instead of skipping them.
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
 
 struct SourceFont {
     const char* label;
@@ -102,11 +112,16 @@ private:
     std::unique_ptr<RunResult> latin_;
 };
 
-// Skips the test when its source font is not installed.
-#define REQUIRE_FONT(font)                                                       \
-    if (!Exists((font).path))                                                    \
-    GTEST_SKIP() << (font).label << " is not installed at " << (font).path        \
-                 << "; it is the source font of this test"
+// Skips the test when its source font is not installed; fails it with CI=true.
+#define REQUIRE_FONT(font)                                                                   \
+    do {                                                                                     \
+        if (Exists((font).path)) break;                                                      \
+        if (InCi())                                                                          \
+            FAIL() << (font).label << " is not installed at " << (font).path                 \
+                   << "; with CI=true the tests built on it must run";                       \
+        GTEST_SKIP() << (font).label << " is not installed at " << (font).path               \
+                     << "; it is the source font of this test";                              \
+    } while (0)
 
 // A glyph as read back from a stroke font.
 struct ReadBack {
@@ -432,7 +447,11 @@ TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
     const BuiltFonts& fonts = BuiltFonts::Get();
     int checkedFonts = 0;
     for (const SourceFont* source : {&kGothic, &kLatin}) {
-        if (!Exists(source->path)) continue;
+        if (!Exists(source->path)) {
+            if (InCi()) ADD_FAILURE() << source->label << " is not installed at " << source->path
+                                      << "; with CI=true the tests built on it must run";
+            continue;
+        }
         ++checkedFonts;
         const RunResult& run = *fonts.Result(*source);
         ASSERT_EQ(run.status, 0) << run.errors;
@@ -471,6 +490,7 @@ TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
         std::printf("  %s rows %s: %d written, %d lacking, %zu + %zu bytes\n", source->label, source->rows,
                     present, lacking, files[0].size(), files[1].size());
     }
+    if (checkedFonts == 0 && InCi()) return;  // failed above
     if (checkedFonts == 0) GTEST_SKIP() << "neither " << kGothic.path << " nor " << kLatin.path << " is installed";
     std::vector<std::string> expectedFiles;
     for (const SourceFont* source : {&kGothic, &kLatin}) {
@@ -550,6 +570,26 @@ TEST(Failures, LeaveNothingBehind) {
     std::vector<std::string> left = ListDir(dir / "out");
     left.erase(std::remove(left.begin(), left.end(), "readonly"), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"dir.qs2", "old.qs1", "old.qs2"}));
+}
+
+TEST(Failures, InterruptsLeaveNoTemporaryFile) {
+    // Ctrl-C and SIGTERM while the whole of IPA Gothic is converted: the
+    // temporary pair goes, the earlier font stays as it was.
+    REQUIRE_FONT(kGothic);
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        WriteFile(dir / "old.qs1", "old one");
+        WriteFile(dir / "old.qs2", "old two");
+        RunOptions options;
+        options.cwd = dir.path();
+        options.interruptSignal = signal;
+        options.interruptWhen = [&] { return ListDir(dir.path()).size() > 2; };
+        const RunResult r = testing_support::Run(MOJIFONT_PATH, {kGothic.path, dir / "old"}, options);
+        EXPECT_EQ(r.status, signal == SIGINT ? 255 : 128 + signal);
+        EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"old.qs1", "old.qs2"}));
+        EXPECT_EQ(ReadFile(dir / "old.qs1"), "old one");
+    }
 }
 
 TEST(CommandLine, MistakesAreOneLineAndWriteNothing) {
