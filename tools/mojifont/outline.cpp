@@ -79,13 +79,15 @@ void Cubic(const Vec2 c[4], double tolerance, std::vector<Vec2>& out) {
     double step = 1;
     int pieces = 0;
     while (t < 1) {
-        const bool last = step >= 1 - t;
+        // The last piece allowed takes the rest of the curve, flat or not.
+        const bool forced = pieces == kMaxPieces - 1;
+        const bool last = forced || step >= 1 - t;
         const double end = last ? 1 : t + step;
         const double length = end - t;
         Vec2 part[4];
         CubicPart(c, t, end, part);
         const double deviation = ChordDeviation(part);
-        if (deviation > tolerance && length > kShortest && pieces < kMaxPieces) {
+        if (!forced && deviation > tolerance && length > kShortest) {
             step = std::max(kShortest, nextStep(length, deviation, 1.0));
             continue;
         }

@@ -15,7 +15,9 @@ struct Vec2 {
     double y;
 };
 
-// At most this many pieces for one curve, whatever the tolerance.
+// At most this many pieces (points appended) for one curve, whatever the
+// tolerance and however far its control points lie: the last one allowed
+// takes the rest of the curve.
 constexpr int kMaxPieces = 1 << 16;
 
 // Appends the points of the quadratic curve from p0 (not appended) over the

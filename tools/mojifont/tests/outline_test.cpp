@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -130,6 +132,42 @@ struct EmBoxCase {
     VerticalMetrics metrics;
     double bottom;
 };
+
+TEST(Flattening, HugeControlArmsStayWithinThePieceBound) {
+    // Control points far beyond any font's units (a damaged font): the
+    // curve cannot be flattened to the tolerance in kMaxPieces pieces, and
+    // it stops there, ending at the curve's end point; also for values that
+    // are no numbers at all.
+    struct Case {
+        const char* name;
+        Vec2 c0;
+        Vec2 c1;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"arms of 1e12", {1e12, 1e12}, {-1e12, 1e12}},
+        {"arms of 1e300", {1e300, -1e300}, {-1e300, 1e300}},
+        {"not a number", {nan, 0}, {0, nan}},
+        {"infinite", {HUGE_VAL, 0}, {0, -HUGE_VAL}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vec2> out;
+        const auto start = std::chrono::steady_clock::now();
+        mojifont::FlattenCubic({0, 0}, c.c0, c.c1, {1, 0}, 0.5, out);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(out.size(), 1u);
+        EXPECT_LE(out.size(), static_cast<std::size_t>(mojifont::kMaxPieces));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back().x, 1);
+        EXPECT_EQ(out.back().y, 0);
+        // Far below what an unbounded walk over 2^20 and more steps takes.
+        EXPECT_LT(seconds, 5.0);
+        std::vector<Vec2> quadratic;
+        mojifont::FlattenQuadratic({0, 0}, c.c0, {1, 0}, 0.5, quadratic);
+        EXPECT_LE(quadratic.size(), static_cast<std::size_t>(mojifont::kMaxPieces));
+    }
+}
 
 TEST(EmBox, BottomFromTheFontsMetrics) {
     const std::vector<EmBoxCase> cases = {
