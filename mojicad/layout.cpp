@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "font/glyph_walk.h"
+#include "layout/layout.h"
 #include "util/real_text.h"
 #include "util/run_stop.h"
 
@@ -25,21 +26,16 @@ public:
           origin_(origin),
           sinAngle_(std::sin(angle)),
           cosAngle_(std::cos(angle)),
-          sinPitch_(std::sin(converter.settings.pitch)),
-          cosPitch_(std::cos(converter.settings.pitch)),
+          slant_(converter.settings.pitch),
           vertical_(converter.settings.vertical) {}
 
-    void SetCell(double penAdvance, double cellWidth, double cellHeight) {
-        penAdvance_ = penAdvance;
-        cellWidth_ = cellWidth;
-        cellHeight_ = cellHeight;
-    }
+    void SetCell(const layout::Cell& cell) { cell_ = cell; }
 
     // The walk hands on ordinary points only: no segment has an end marker
     // at either end.
-    void ContourStart(int x, int y) override { first_ = last_ = Place(ToLocal(x, y)); }
+    void ContourStart(int x, int y) override { first_ = last_ = Place(layout::ToLine(cell_, x, y, vertical_)); }
     void ContourPoint(int x, int y) override {
-        const exchange::RealPoint p = Place(ToLocal(x, y));
+        const exchange::RealPoint p = Place(layout::ToLine(cell_, x, y, vertical_));
         EmitSegment(last_, p);
         last_ = p;
     }
@@ -47,20 +43,9 @@ public:
     void GlyphEnd() override {}
 
 private:
-    struct Local {
-        double u;
-        double v;
-    };
-
-    Local ToLocal(int x, int y) const {
-        if (vertical_) {
-            return {InRealRange(y / 1023.0 * cellWidth_ + penAdvance_), x / 1023.0 * cellHeight_};
-        }
-        return {InRealRange(x / 1023.0 * cellWidth_ + penAdvance_), (1023 - y) / 1023.0 * cellHeight_};
-    }
-
-    exchange::RealPoint Place(Local p) const {
-        const double w = InRealRange(p.u + InRealRange(p.v * sinPitch_ / cosPitch_));
+    // Slanted, turned by the angle and moved to the origin.
+    exchange::RealPoint Place(layout::LinePoint p) const {
+        const double w = slant_.Apply(p);
         // The sums are checked here; WriteLineRecord checks the end points.
         return {InRealRange(w * cosAngle_ - p.v * sinAngle_) + origin_.x,
                 InRealRange(w * sinAngle_ + p.v * cosAngle_) + origin_.y};
@@ -75,12 +60,9 @@ private:
     exchange::RealPoint origin_;
     double sinAngle_;
     double cosAngle_;
-    double sinPitch_;
-    double cosPitch_;
+    layout::Slant slant_;
     bool vertical_;
-    double penAdvance_ = 0;
-    double cellWidth_ = 0;
-    double cellHeight_ = 0;
+    layout::Cell cell_;
     exchange::RealPoint first_;
     exchange::RealPoint last_;
 };
@@ -103,26 +85,13 @@ double DirectionAngle(double dx, double dy) {
 void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) {
     ConverterSettings& s = converter.settings;
     SegmentWriter writer(converter, origin, angle);
-    double penAdvance = 0;
     const std::string text = s.drawText;
     s.drawText.clear();
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        font::Character c = font::NextCharacter(text, pos);
-        if (c.fullWidth) {
-            writer.SetCell(penAdvance, s.width, s.height);
-            font::WalkGlyph(converter.font, c.code, writer);
-            penAdvance = InRealRange(penAdvance + s.step);
-        } else {
-            if (s.vertical) {
-                writer.SetCell(penAdvance, s.width, s.height / 2);
-            } else {
-                writer.SetCell(penAdvance, s.width / 2, s.height);
-            }
-            font::WalkGlyph(converter.font, c.code, writer);
-            penAdvance = InRealRange(penAdvance + s.step / 2);
-        }
-    }
+    layout::ForEachCharacter(text, {s.width, s.height, s.step, s.vertical},
+                             [&](font::GlyphCode code, const layout::Cell& cell) {
+                                 writer.SetCell(cell);
+                                 font::WalkGlyph(converter.font, code, writer);
+                             });
 }
 
 void RunCopyMode(Converter& converter) {

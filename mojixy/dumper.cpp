@@ -4,6 +4,7 @@
 
 #include "font/codes.h"
 #include "font/glyph_walk.h"
+#include "layout/layout.h"
 #include "font/text_word.h"
 #include "util/files.h"
 #include "util/number.h"
@@ -33,14 +34,9 @@ std::string_view AfterEquals(std::string_view u) {
 // more empty line ends the glyph.
 class PointWriter : public font::OutlineSink {
 public:
-    PointWriter(const DumperSettings& settings, util::OutputBuffer& out)
-        : out_(out), sinPitch_(std::sin(settings.pitch)), cosPitch_(std::cos(settings.pitch)) {}
+    PointWriter(const DumperSettings& settings, util::OutputBuffer& out) : out_(out), slant_(settings.pitch) {}
 
-    void SetCell(double penX, double cellWidth, double cellHeight) {
-        penX_ = penX;
-        cellWidth_ = cellWidth;
-        cellHeight_ = cellHeight;
-    }
+    void SetCell(const layout::Cell& cell) { cell_ = cell; }
 
     void ContourStart(int x, int y) override {
         firstX_ = x;
@@ -55,23 +51,16 @@ public:
     void GlyphEnd() override { out_.AppendLineEnd(); }
 
 private:
+    // In millimetres, y up, slanted.
     void DumpPoint(int gx, int gy) {
-        double x = gx / 1023.0 * cellWidth_ + penX_;
-        double y = (1023 - gy) / 1023.0 * cellHeight_;
-        WritePointLine(x, y);
-    }
-
-    void WritePointLine(double x, double y) {
-        const double point[2] = {x + (sinPitch_ * y) / cosPitch_, y};
+        const layout::LinePoint p = layout::ToLine(cell_, gx, gy, false);
+        const double point[2] = {slant_.Apply(p), p.v};
         out_.AppendRealLine(point, 2);
     }
 
     util::OutputBuffer& out_;
-    double sinPitch_;
-    double cosPitch_;
-    double penX_ = 0;
-    double cellWidth_ = 0;
-    double cellHeight_ = 0;
+    layout::Slant slant_;
+    layout::Cell cell_;
     int firstX_ = 0;
     int firstY_ = 0;
 };
@@ -160,22 +149,13 @@ void WriteDumperUsage(util::OutputBuffer& out) {
 
 void DumpText(DumperSettings& settings, font::StrokeFont& font, util::OutputBuffer& out) {
     PointWriter writer(settings, out);
-    double penX = 0;
-    std::size_t pos = 0;
     const std::string text = settings.dumpText;
     settings.dumpText.clear();
-    while (pos < text.size()) {
-        font::Character c = font::NextCharacter(text, pos);
-        if (c.fullWidth) {
-            writer.SetCell(penX, settings.width, settings.height);
-            font::WalkGlyph(font, c.code, writer);
-            penX = penX + settings.step;
-        } else {
-            writer.SetCell(penX, settings.width / 2, settings.height);
-            font::WalkGlyph(font, c.code, writer);
-            penX = penX + settings.step / 2;
-        }
-    }
+    layout::ForEachCharacter(text, {settings.width, settings.height, settings.step},
+                             [&](font::GlyphCode code, const layout::Cell& cell) {
+                                 writer.SetCell(cell);
+                                 font::WalkGlyph(font, code, writer);
+                             });
 }
 
 int DumperMain(const std::vector<std::string>& words, const std::string& programDirectory,

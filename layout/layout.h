@@ -1,0 +1,87 @@
+// Text laid out as placed glyphs, shared by every program that draws text:
+// the character loop that gives each character its cell, and the mapping of
+// a glyph's grid points into the cell, slanted. What a program does with the
+// placed points (turn and move them, write them) is its own.
+//
+// Every result that could leave the real type's range is checked where it
+// arises (util::InRealRange, run-time error 205); with the sizes the dumper
+// accepts none ever does.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include "font/codes.h"
+#include "util/run_stop.h"
+
+namespace layout {
+
+// A character's cell: where it starts along the line, and its size.
+struct Cell {
+    double pen = 0;
+    double width = 0;   // along the line
+    double height = 0;  // across it
+};
+
+// A point in the line's own frame: u along the line from its start, v up
+// from the cell's bottom edge (or, in vertical writing, from its left edge).
+struct LinePoint {
+    double u;
+    double v;
+};
+
+// A grid point (x 0 to 1022 to the right, y 0 to 1023 downward) in its cell.
+// Horizontal: the cell spans the grid, y flipped. Vertical: the glyph is
+// turned a quarter, its top at the pen, so that the grid's y runs along the
+// line and its x across it.
+inline LinePoint ToLine(const Cell& cell, int x, int y, bool vertical) {
+    if (vertical) {
+        return {util::InRealRange(y / 1023.0 * cell.width + cell.pen), x / 1023.0 * cell.height};
+    }
+    return {util::InRealRange(x / 1023.0 * cell.width + cell.pen), (1023 - y) / 1023.0 * cell.height};
+}
+
+// The slant by the pitch (radians): each point moves along the line by
+// v * tan(pitch), computed as v * sin / cos.
+class Slant {
+public:
+    explicit Slant(double pitch) : sin_(std::sin(pitch)), cos_(std::cos(pitch)) {}
+    // The slanted u.
+    double Apply(LinePoint p) const { return util::InRealRange(p.u + util::InRealRange(p.v * sin_ / cos_)); }
+
+private:
+    double sin_;
+    double cos_;
+};
+
+// The sizes of a line's characters: a full-width character gets a cell of
+// width x height and moves the pen by step; a half-width one gets half the
+// cell along the line (in vertical writing: half across it) and half the
+// step.
+struct CellSizes {
+    double width;
+    double height;
+    double step;
+    bool vertical = false;
+};
+
+// Calls onGlyph(code, cell) for each character of the Shift-JIS text in turn.
+template <typename OnGlyph>
+void ForEachCharacter(std::string_view text, const CellSizes& sizes, OnGlyph onGlyph) {
+    double pen = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const font::Character c = font::NextCharacter(text, pos);
+        if (c.fullWidth) {
+            onGlyph(c.code, Cell{pen, sizes.width, sizes.height});
+            pen = util::InRealRange(pen + sizes.step);
+        } else {
+            onGlyph(c.code, sizes.vertical ? Cell{pen, sizes.width, sizes.height / 2}
+                                           : Cell{pen, sizes.width / 2, sizes.height});
+            pen = util::InRealRange(pen + sizes.step / 2);
+        }
+    }
+}
+
+}  // namespace layout
