@@ -161,20 +161,9 @@ constexpr bool kSanitized = false;
 // programs start from), the sizes are only reported.
 constexpr long kFlatMemoryKb = 8 * 1024;
 
-class BadInputRun : public ::testing::Test {
+class BadInputRun : public InstalledPrograms {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(::mkdir((dir_ / "prog").c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir((dir_ / "work").c_str(), 0755), 0);
-        mojicad_ = dir_ / "prog/mojicad";
-        mojixy_ = dir_ / "prog/mojixy";
-        testing_support::CopyFile(MOJICAD_PATH, mojicad_);
-        testing_support::CopyFile(MOJIXY_PATH, mojixy_);
-        WriteFile(dir_ / "prog/mojicad.cfg", "fix\r\n");
-        ASSERT_TRUE(FixtureFont().Write(Work("fix")));
-    }
-
-    std::string Work(const std::string& name) const { return dir_ / ("work/" + name); }
+    void SetUp() override { Install(FixtureFont()); }
 
     struct Timed {
         RunResult run;
@@ -234,9 +223,6 @@ protected:
                     t.run.status, t.ms, t.run.peakRssKb);
     }
 
-    TempDir dir_;
-    std::string mojicad_;
-    std::string mojixy_;
 };
 
 TEST_F(BadInputRun, LargeExchangeFilesReadAsTheirShortForm) {

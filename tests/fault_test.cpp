@@ -106,22 +106,13 @@ std::string HostState(const HostFiles& f, const std::string& original, const std
     return std::string();
 }
 
-class FaultRun : public ::testing::Test {
+class FaultRun : public InstalledPrograms {
 protected:
     void SetUp() override {
-        ASSERT_EQ(::mkdir((dir_ / "prog").c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir((dir_ / "work").c_str(), 0755), 0);
+        Install(FixtureFont());
         // For the runs as an unprivileged user.
         ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
-        mojicad_ = dir_ / "prog/mojicad";
-        mojixy_ = dir_ / "prog/mojixy";
-        testing_support::CopyFile(MOJICAD_PATH, mojicad_);
-        testing_support::CopyFile(MOJIXY_PATH, mojixy_);
-        WriteFile(dir_ / "prog/mojicad.cfg", "fix\r\n");
-        ASSERT_TRUE(FixtureFont().Write(Work("fix")));
     }
-
-    std::string Work(const std::string& name) const { return dir_ / ("work/" + name); }
 
     RunOptions Options() const {
         RunOptions options;
@@ -163,9 +154,6 @@ protected:
         return f.exchangeBytes;
     }
 
-    TempDir dir_;
-    std::string mojicad_;
-    std::string mojixy_;
 };
 
 TEST_F(FaultRun, FullStandardOutput) {

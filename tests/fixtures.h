@@ -4,6 +4,10 @@
 // the helpers of test_support.h it uses most, by `using namespace fixtures;`.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -96,6 +100,29 @@ inline const std::string kTextModeHost = CrLf({
     "ch 1000 2000 1 0 \"" + kA,
     "lg1",
 });
+
+// Both programs in prog/ with a font list naming "fix", and work/, the
+// host's directory, holding the font fix: the setting in which the runs
+// with bad inputs and faults are made.
+class InstalledPrograms : public ::testing::Test {
+protected:
+    void Install(const font::StrokeFontWriter& font) {
+        ASSERT_EQ(::mkdir((dir_ / "prog").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((dir_ / "work").c_str(), 0755), 0);
+        mojicad_ = dir_ / "prog/mojicad";
+        mojixy_ = dir_ / "prog/mojixy";
+        testing_support::CopyFile(MOJICAD_PATH, mojicad_);
+        testing_support::CopyFile(MOJIXY_PATH, mojixy_);
+        WriteFile(dir_ / "prog/mojicad.cfg", "fix\r\n");
+        ASSERT_TRUE(font.Write(Work("fix")));
+    }
+
+    std::string Work(const std::string& name) const { return dir_ / ("work/" + name); }
+
+    TempDir dir_;
+    std::string mojicad_;
+    std::string mojixy_;
+};
 
 inline std::string Repeat(const std::string& piece, std::size_t times) {
     std::string s;
