@@ -237,6 +237,8 @@ void WriteStandardError(const std::string& line) {
     }
 }
 
+void SetBinaryStandardInput() {}
+
 void PrepareStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;

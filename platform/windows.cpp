@@ -15,6 +15,10 @@
 
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+
 #include <algorithm>
 #include <cstring>
 
@@ -406,6 +410,8 @@ void WriteStandardError(const std::string& line) {
     const std::string text = line + "\r\n";
     ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
+
+void SetBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
 
 // Windows never hands a new file the value of a closed standard handle.
 void PrepareStandardStreams() {}

@@ -14,15 +14,26 @@ out=$PWD/build/demo
 rm -rf "$out"
 mkdir -p "$out/host"
 
+# The main job must draw: points from mojixy, line records from mojicad. A
+# program that finds no font still exits with 0 (mojicad reports to the host
+# in an "he" line), so the output is counted.
+fail() { echo "demo.sh: FAILED: $*" >&2; exit 1; }
+cr=$'\r'
+point="^[ -][0-9]\.[0-9]+E[+-][0-9]+ +-?[0-9]\.[0-9]+E[+-][0-9]+$cr?\$"
+
 # mojixy: the text in UTF-8, converted to Shift-JIS for the font.
 LC_ALL=C.UTF-8 "$bin/mojixy" -SIZE=10 -PITCH=10 "文字を点に" "ABC" > "$out/mojixy.txt"
+points=$(grep -cE "$point" "$out/mojixy.txt" || true)
+[ "$points" -gt 0 ] || fail "mojixy drew no points; its output begins: $(head -c 300 "$out/mojixy.txt")"
 "$bin/mojisvg" --fill -o "$out/mojixy.svg" "$out/mojixy.txt"
 
 # mojicad: the host's selection converted in copy mode, with the other records echoed.
 cp samples/jwc_temp.txt "$out/host/jwc_temp.txt"
 (cd "$out/host" && "$bin/mojicad" -C1 && echo)
+records=$(grep -c '^ ' "$out/host/jwc_temp.txt" || true)
+[ "$records" -gt 0 ] || fail "mojicad wrote no line records; its report: $(grep -a '^he' "$out/host/jwc_temp.txt" || echo none)"
 "$bin/mojisvg" -o "$out/mojicad.svg" "$out/host/jwc_temp.txt"
 
 echo "Fonts and configuration files: $bin/{GOTHIC,MINCHO}.qs{1,2}, $bin/mojicad.cfg, $bin/mojixy.cfg"
-echo "mojixy:  $(grep -c E "$out/mojixy.txt") points in $out/mojixy.txt, picture $out/mojixy.svg"
-echo "mojicad: $(grep -c '^ ' "$out/host/jwc_temp.txt") line records in $out/host/jwc_temp.txt, picture $out/mojicad.svg"
+echo "mojixy:  $points points in $out/mojixy.txt, picture $out/mojixy.svg"
+echo "mojicad: $records line records in $out/host/jwc_temp.txt, picture $out/mojicad.svg"

@@ -1,18 +1,42 @@
 #!/usr/bin/env bash
 # Installs, on Debian, the packages that building and testing need and that
-# the machine lacks. Package names are the arguments, or the default set.
+# the machine lacks; with nothing missing it changes nothing. Package names
+# are the arguments, or the default set: the build (cmake, make, g++), the
+# tests and benchmarks (libgtest-dev, libbenchmark-dev, python3), mojifont
+# (libfreetype-dev), the sources of the default fonts (fonts-ipafont-gothic,
+# fonts-ipafont-mincho) and the second source font of the mojifont tests
+# (fonts-dejavu-core). Elsewhere (no dpkg-query or apt-get) it names the
+# packages and fails: install their counterparts by hand.
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ libgtest-dev libbenchmark-dev python3 libfreetype-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+  packages=(cmake make g++ libgtest-dev libbenchmark-dev python3 libfreetype-dev
+            fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
+fi
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  {
+    echo "install-deps.sh: this machine has no dpkg-query or apt-get (not Debian-like), so nothing was checked or installed."
+    echo "install-deps.sh: the build needs these Debian packages, or their counterparts on this system:"
+    printf '  %s\n' "${packages[@]}"
+    echo "install-deps.sh: install them by hand; the scripts then need MOJI_SKIP_DEPS=1 to go on."
+  } >&2
+  [ "${MOJI_SKIP_DEPS:-}" = 1 ] && exit 0
+  exit 1
 fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+echo "install-deps.sh: installing ${missing[*]}"
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps.sh: missing packages ${missing[*]}, and not root nor sudo to install them" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 # The package lists are fetched once per machine boot, not by every script.
 marker="${TMPDIR:-/tmp}/moji-apt-updated"
 if [ ! -e "$marker" ]; then

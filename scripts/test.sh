@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the tests. With --sanitize, in a separate build
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything (the default fonts too) and runs the tests. With
+# --sanitize, in a separate build under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,4 +14,5 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# No test found is a failure, not a pass.
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"

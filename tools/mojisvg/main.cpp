@@ -12,11 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
+#include "platform/platform.h"
 #include "tools/mojisvg/drawing.h"
 #include "tools/mojisvg/svg.h"
 
@@ -128,9 +124,7 @@ bool ReadInput(const std::string& input, mojisvg::DrawingReader& reader) {
     const std::string shownName = standardInput ? "standard input" : input;
     std::FILE* file = stdin;
     if (standardInput) {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
+        platform::SetBinaryStandardInput();
     } else {
         file = std::fopen(input.c_str(), "rb");
         if (file == nullptr) {
