@@ -1,6 +1,10 @@
 # Cross-compiling for 64-bit Windows with Debian's g++-mingw-w64-x86-64:
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMOJI_TESTS=OFF
-# (scripts/build-windows.sh does this).
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMOJI_TESTS=OFF \
+#     -DFREETYPE_LIBRARY=... -DFREETYPE_INCLUDE_DIR_ft2build=... -DFREETYPE_INCLUDE_DIR_freetype2=...
+# (scripts/build-windows.sh does this, with the static FreeType that
+# scripts/build-freetype-windows.sh builds from Debian's source package with
+# this same file; -DMOJI_TOOLS=OFF builds the programs without the tools and
+# needs no FreeType).
 #
 # The compiler is the one of the "win32" thread model: the programs are
 # single-threaded and use no std::thread, so they need nothing of the POSIX

@@ -124,9 +124,11 @@ std::string Utf8ToTextEncoding(const std::string& utf8);
 // program without standard error, or one that fails, just goes on.
 void WriteStandardError(const std::string& line);
 
-// Standard input read as bytes, where the system knows a text mode that
-// would change line ends (Windows); elsewhere nothing to do.
+// Standard input read, and standard output written, as bytes, where the
+// system knows a text mode that would change line ends (Windows); elsewhere
+// nothing to do.
 void SetBinaryStandardInput();
+void SetBinaryStandardOutput();
 
 // To be called first in main, before any file is opened: where the system
 // may start a program with a standard stream closed, a file opened later

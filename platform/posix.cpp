@@ -238,6 +238,7 @@ void WriteStandardError(const std::string& line) {
 }
 
 void SetBinaryStandardInput() {}
+void SetBinaryStandardOutput() {}
 
 void PrepareStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {

@@ -412,6 +412,7 @@ void WriteStandardError(const std::string& line) {
 }
 
 void SetBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
+void SetBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 // Windows never hands a new file the value of a closed standard handle.
 void PrepareStandardStreams() {}

@@ -1,13 +1,33 @@
 #!/usr/bin/env bash
-# Cross-builds mojicad.exe and mojixy.exe for 64-bit Windows with Debian's
-# MinGW-w64 compiler (installed when missing) into build-windows/; the .exe
-# files land in build-windows/bin/. They are statically linked and need no
-# DLL beside them.
+# Cross-builds mojicad.exe, mojixy.exe and the tools mojifont.exe and
+# mojisvg.exe for 64-bit Windows with Debian's MinGW-w64 compiler (installed
+# when missing) into build-windows/; the .exe files land in
+# build-windows/bin/. mojifont.exe links a static FreeType built from
+# Debian's source package (scripts/build-freetype-windows.sh, into
+# build-windows/freetype/). All are statically linked and need no DLL beside
+# them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake make g++-mingw-w64-x86-64
+bash scripts/build-freetype-windows.sh build-windows/freetype
+ft=$PWD/build-windows/freetype/install
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DMOJI_TESTS=OFF >/dev/null
-cmake --build build-windows -j "$jobs" --target mojicad mojixy
-echo "Built: $PWD/build-windows/bin/mojicad.exe $PWD/build-windows/bin/mojixy.exe"
+  -DMOJI_TESTS=OFF -DMOJI_TOOLS=ON \
+  -DFREETYPE_LIBRARY="$ft/lib/libfreetype.a" \
+  -DFREETYPE_INCLUDE_DIR_ft2build="$ft/include/freetype2" \
+  -DFREETYPE_INCLUDE_DIR_freetype2="$ft/include/freetype2" >/dev/null
+programs=(mojicad mojixy mojifont mojisvg)
+cmake --build build-windows -j "$jobs" --target "${programs[@]}"
+
+# Nothing but Windows' own DLLs may be needed beside them.
+for p in "${programs[@]}"; do
+  exe=build-windows/bin/$p.exe
+  others=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+           grep -viE '^(kernel32|msvcrt|user32|advapi32|shell32|ws2_32|api-ms-win-.*)\.dll$' || true)
+  if [ -n "$others" ]; then
+    echo "build-windows: $exe needs DLLs that Windows lacks: $others" >&2
+    exit 1
+  fi
+done
+echo "Built: $(printf "$PWD/build-windows/bin/%s.exe " "${programs[@]}")"

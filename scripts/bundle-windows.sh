@@ -1,39 +1,69 @@
 #!/usr/bin/env bash
-# The Windows release bundle, build-windows/moji-windows.zip: mojicad.exe and
-# mojixy.exe (scripts/build-windows.sh), the default fonts GOTHIC and MINCHO
-# (the Linux build's "fonts" target), sample mojicad.cfg and mojixy.cfg, and
-# INSTALL.txt, all in one folder "moji", text files with CR LF line ends.
+# The Windows release bundle, build-windows/moji-windows.zip: mojicad.exe,
+# mojixy.exe and the tools mojifont.exe and mojisvg.exe
+# (scripts/build-windows.sh), the default fonts GOTHIC and MINCHO (the Linux
+# build's "fonts" target), sample mojicad.cfg and mojixy.cfg, a sample
+# exchange file jwc_temp.txt with try-mojicad.bat, which runs mojicad.exe on
+# it, INSTALL.txt and the licences (LICENSE.txt, FONTS-LICENSE.txt,
+# FREETYPE-LICENSE.txt), all in one folder "moji", text files with CR LF line
+# ends. The folder is staged in build-windows/bundle/moji.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-windows.sh
 
-# The default fonts are made on Linux from IPA Gothic and IPA Mincho.
+# The default fonts are made on Linux from IPA Gothic and IPA Mincho, and
+# brought up to date with mojifont (a font already made by the same mojifont
+# is not made again).
 fonts=(GOTHIC.qs1 GOTHIC.qs2 MINCHO.qs1 MINCHO.qs2)
-have_fonts=yes
-for f in "${fonts[@]}"; do [ -f "build/bin/$f" ] || have_fonts=no; done
-if [ "$have_fonts" = no ]; then
-  echo "Building the default fonts (cmake --build build --target fonts)"
-  if bash scripts/install-deps.sh && cmake -S . -B build >/dev/null &&
-     cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target fonts; then
-    have_fonts=yes
-  else
-    have_fonts=no
-  fi
+echo "Building the default fonts (cmake --build build --target fonts)"
+have_fonts=no
+if bash scripts/install-deps.sh && cmake -S . -B build >/dev/null &&
+   cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target fonts; then
+  have_fonts=yes
 fi
 
 out=build-windows/bundle
 rm -rf "$out"
 mkdir -p "$out/moji"
-cp build-windows/bin/mojicad.exe build-windows/bin/mojixy.exe "$out/moji/"
-x86_64-w64-mingw32-strip "$out/moji/mojicad.exe" "$out/moji/mojixy.exe"
-if [ "$have_fonts" = yes ]; then
-  for f in "${fonts[@]}"; do cp "build/bin/$f" "$out/moji/"; done
-else
-  echo "WARNING: the default fonts could not be built; the bundle holds no fonts." >&2
+programs=(mojicad.exe mojixy.exe mojifont.exe mojisvg.exe)
+for p in "${programs[@]}"; do
+  cp "build-windows/bin/$p" "$out/moji/"
+  x86_64-w64-mingw32-strip "$out/moji/$p"
+done
+if [ "$have_fonts" = no ]; then
+  echo "bundle-windows: the default fonts could not be built (IPA Gothic and IPA Mincho, mojifont)" >&2
+  exit 1
 fi
+for f in "${fonts[@]}"; do cp "build/bin/$f" "$out/moji/"; done
 
-# Text files for Windows: every line ends with CR LF.
-crlf() { sed 's/$/\r/' > "$1"; }
+# Text files for Windows: every line ends with CR LF (also where the source
+# has them already).
+crlf() { sed 's/\r$//; s/$/\r/' > "$1"; }
+
+# The licences: the project's, the fonts', and FreeType's, which mojifont.exe
+# contains (from the Debian source package it was built from).
+ft=build-windows/freetype
+crlf "$out/moji/LICENSE.txt" < LICENSE
+crlf "$out/moji/FONTS-LICENSE.txt" < fonts/LICENSE
+crlf "$out/moji/FREETYPE-LICENSE.txt" < "$ft/FTL.TXT"
+ft_debian=$(sed -n 's/^built //p' "$ft/VERSION")
+ft_version=${ft_debian%%+*}
+ft_version=${ft_version%%-*}
+ft_year=$(grep -o 'Copyright (C) [0-9]*-[0-9]*' "$ft/install/include/freetype2/freetype/freetype.h" |
+          head -n 1 | sed 's/.*-//')
+[ -n "$ft_version" ] && [ -n "$ft_year" ] || { echo "bundle-windows: no FreeType version in $ft" >&2; exit 1; }
+
+# The sample exchange file as the host writes it: Shift-JIS, CR LF.
+sample=samples/jwc_temp.txt
+lf=$(tr -cd '\n' < "$sample" | wc -c)
+cr=$(tr -cd '\r' < "$sample" | wc -c)
+cr_lf=$(grep -c $'\r$' "$sample" || true)
+if [ "$lf" -eq 0 ] || [ "$cr" -ne "$lf" ] || [ "$cr_lf" -ne "$lf" ] ||
+   [ "$(tail -c 1 "$sample" | od -An -tx1 | tr -d ' ')" != 0a ]; then
+  echo "bundle-windows: every line of $sample must end with CR LF" >&2
+  exit 1
+fi
+cp "$sample" "$out/moji/jwc_temp.txt"
 
 crlf "$out/moji/mojicad.cfg" <<'TEXT'
  mojicad.cfg: the font list of mojicad.exe, read from the folder of mojicad.exe.
@@ -58,26 +88,71 @@ FONT=GOTHIC
 SIZE=10
 TEXT
 
-crlf "$out/moji/INSTALL.txt" <<'TEXT'
+crlf "$out/moji/INSTALL.txt" < <(sed -e "s/@FT_VERSION@/$ft_version/g" -e "s/@FT_DEBIAN@/$ft_debian/g" \
+                                     -e "s/@FT_YEAR@/$ft_year/g" <<'TEXT'
 mojicad and mojixy for Windows
 ==============================
 
-mojicad.exe  the CAD text converter, started by the host drawing program
-mojixy.exe   the coordinate dumper
+mojicad.exe    the CAD text converter, started by the host drawing program
+mojixy.exe     the coordinate dumper
+mojifont.exe   makes stroke fonts from TrueType and OpenType fonts
+mojisvg.exe    draws exchange files and mojixy's output as SVG pictures
 GOTHIC.qs1, GOTHIC.qs2, MINCHO.qs1, MINCHO.qs2   the default stroke fonts
-mojicad.cfg, mojixy.cfg   their settings (samples)
+mojicad.cfg, mojixy.cfg   the settings of mojicad and mojixy (samples)
+jwc_temp.txt     a sample exchange file, as the host writes it
+try-mojicad.bat  runs mojicad.exe on the sample (see "Trying it")
+LICENSE.txt, FONTS-LICENSE.txt, FREETYPE-LICENSE.txt   the licences
 
-Both programs are 64-bit console programs and need no DLL beside them.
+All four programs are 64-bit console programs and need no DLL beside them.
+
+Trying it
+---------
+
+Before you register mojicad.exe with the host, you can watch it convert
+the sample exchange file:
+
+1. Unpack the zip file into a folder of its own, for instance C:\moji;
+   the files of the folder "moji" stay together.
+
+2. Double-click try-mojicad.bat there, or run it in a command prompt. It
+   makes a new folder in %TEMP% (moji-try- and a number), copies the
+   sample jwc_temp.txt into it and starts mojicad.exe -C1 with that folder
+   as the current folder, as the host does; mojicad.exe reads mojicad.cfg
+   and the fonts from its own folder. mojisvg.exe then draws the result
+   as jwc_temp.svg beside it.
+
+3. The window names the folder, Notepad shows the converted jwc_temp.txt,
+   and the program that opens .svg files (usually the web browser) shows
+   the picture; a key closes the window. In the sample four texts (one of
+   them vertical) and a line are selected: the converted file holds the
+   outlines of the texts as lines, and the line as it was. The folder
+   stays; delete it when you are done.
+
+try-mojicad.bat /q does the same without opening anything or waiting for
+a key.
 
 Installing
 ----------
 
-1. Copy all files of this folder together into the folder from which the
-   host drawing program starts its external programs (usually its own
-   folder). Each program reads its .cfg file from the folder it lies in,
-   and the sample files name the fonts that lie beside the programs.
+1. Keep all files of this folder together in one folder, for instance
+   C:\moji. Each program reads its .cfg file from the folder it lies in,
+   and the sample files name the fonts that lie beside the programs, so
+   the folder can be any; it need not be the host's.
 
-2. Register mojicad.exe with the host as an external program:
+2. Register mojicad.exe with the host drawing program as an external
+   program. The host writes the selected items into the exchange file
+   jwc_temp.txt in its own working folder, starts the external program
+   with that folder as the current folder, waits for it to end and reads
+   jwc_temp.txt back. In the host's settings for the external program:
+     program   the full path of mojicad.exe, for instance
+               C:\moji\mojicad.exe (in double quotes when the path has
+               blanks: "C:\Program Files\moji\mojicad.exe")
+     options   -C or -C1, or a text to draw (below)
+     folder    the host's own working folder, as the host sets it: do
+               not name another one. mojicad.exe reads and writes
+               jwc_temp.txt in the current folder and finds mojicad.cfg
+               and the fonts beside itself.
+   The options:
      mojicad -C       replaces the selected texts by their outlines
      mojicad -C1      the same, and keeps the other selected items
      mojicad ABC      draws ABC at the host's point 1
@@ -127,6 +202,104 @@ mojixy writes the outline of a text as coordinates, for instance:
 Its options (-FONT=, -SIZE=, -WIDTH=, -HEIGHT=, -PITCH=, -STEP=) may also
 stand in mojixy.cfg, which is read first; mojixy without arguments lists
 them.
+
+The tools
+---------
+
+mojifont.exe makes a stroke font from a TrueType or OpenType font (or from
+one face of a font collection, with --face N):
+     mojifont C:\fonts\example.ttf EXAMPLE
+writes EXAMPLE.qs1 and EXAMPLE.qs2 with the characters of JIS X 0208 that
+the font has. --rows picks rows of JIS X 0208 (--rows 1-8: all but the
+kanji), --tolerance how far the straight lines may stray from the curves;
+mojifont --help lists the options. To use the font, add a line for it to
+mojicad.cfg (EXAMPLE example, with the files beside mojicad.exe) and pick
+it with -F. The licence of the original font must allow such a derived
+font. The default fonts were made from IPA Gothic and IPA Mincho so:
+     mojifont ipag.ttf GOTHIC
+     mojifont ipam.ttf MINCHO
+
+mojisvg.exe draws the lines of an exchange file, or the coordinates that
+mojixy writes, as an SVG picture, which a web browser shows:
+     mojisvg -o picture.svg jwc_temp.txt
+     mojisvg -o points.svg points.txt
+mojisvg --help lists its options (--fill, --stroke, --size and more).
+
+Licences
+--------
+
+LICENSE.txt    mojicad, mojixy, mojifont, mojisvg and their documentation:
+               the MIT License.
+FONTS-LICENSE.txt   GOTHIC and MINCHO, made from IPA Gothic and IPA
+               Mincho: the IPA Font License Agreement v1.0 (in the
+               source this is fonts/LICENSE).
+FREETYPE-LICENSE.txt   mojifont.exe contains FreeType @FT_VERSION@, built
+               from Debian's source package freetype @FT_DEBIAN@, which
+               is used under the FreeType License (FTL):
+     Portions of this software are copyright (C) @FT_YEAR@ The FreeType
+     Project (www.freetype.org). All rights reserved.
+TEXT
+)
+
+crlf "$out/moji/try-mojicad.bat" <<'TEXT'
+@echo off
+rem try-mojicad.bat: mojicad.exe at work on the sample exchange file
+rem jwc_temp.txt beside it, started as the host drawing program starts it.
+rem Makes a new folder in %TEMP%, copies the sample into it, runs
+rem mojicad.exe -C1 there, draws the result with mojisvg.exe as
+rem jwc_temp.svg and shows both; the folder stays. With /q nothing is
+rem opened and no key is waited for.
+setlocal
+set "MOJI=%~dp0"
+set "QUIET="
+if /i "%~1"=="/q" set QUIET=1
+if not exist "%MOJI%mojicad.exe" goto missing
+if not exist "%MOJI%jwc_temp.txt" goto missing
+
+:pick
+set "TRY=%TEMP%\moji-try-%RANDOM%"
+if exist "%TRY%" goto pick
+rem Each step is checked by its result: the status of mkdir and copy is not
+rem to be relied on everywhere.
+mkdir "%TRY%"
+if not exist "%TRY%\" goto no_folder
+copy /b "%MOJI%jwc_temp.txt" "%TRY%\jwc_temp.txt" >nul
+if not exist "%TRY%\jwc_temp.txt" goto no_folder
+pushd "%TRY%"
+echo mojicad.exe -C1 in %TRY%
+"%MOJI%mojicad.exe" -C1
+set STATUS=%ERRORLEVEL%
+echo.
+if not "%STATUS%"=="0" goto converter_failed
+"%MOJI%mojisvg.exe" -o jwc_temp.svg jwc_temp.txt
+if errorlevel 1 goto picture_failed
+popd
+for %%F in ("%MOJI%jwc_temp.txt") do set BEFORE=%%~zF
+for %%F in ("%TRY%\jwc_temp.txt") do set AFTER=%%~zF
+echo The sample (%BEFORE% bytes), converted: %TRY%\jwc_temp.txt (%AFTER% bytes)
+echo Its picture: %TRY%\jwc_temp.svg
+if defined QUIET exit /b 0
+start "" notepad.exe "%TRY%\jwc_temp.txt"
+start "" "%TRY%\jwc_temp.svg"
+pause
+exit /b 0
+
+:missing
+echo try-mojicad: mojicad.exe and jwc_temp.txt belong in the folder of this file, %MOJI%
+goto failed
+:no_folder
+echo try-mojicad: cannot make %TRY% and copy the sample into it
+goto failed
+:converter_failed
+popd
+echo try-mojicad: mojicad.exe ended with status %STATUS%; its folder is %TRY%
+goto failed
+:picture_failed
+popd
+echo try-mojicad: mojisvg.exe could not draw %TRY%\jwc_temp.txt
+:failed
+if not defined QUIET pause
+exit /b 1
 TEXT
 
 zip=build-windows/moji-windows.zip

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The Windows build's end-to-end tests: cross-builds mojicad.exe and
-# mojixy.exe (scripts/build-windows.sh) and the tests' launcher.exe, then
-# runs them under Wine next to the Linux build's programs on the same inputs
-# and compares the results (tests/windows_e2e_test.cpp, the tests named
-# Windows*). Installs what a fresh Debian 12 machine lacks: the compilers,
-# Wine and the Japanese locale.
+# The Windows build's end-to-end tests: makes the Windows bundle
+# (scripts/bundle-windows.sh: the cross-built .exe files, FreeType from
+# Debian's source, the fonts, the samples) and the tests' launcher.exe, then
+# runs the programs of the bundle, unpacked from the zip file, under Wine
+# next to the Linux build's programs on the same inputs and compares the
+# results (tests/windows_e2e_test.cpp, the tests named Windows*). The tests
+# have their own Linux build, build-wine/, the only one that names the
+# Windows programs (MOJI_WINDOWS_BIN_DIR): build/ runs none of them.
+# Installs what a fresh Debian 12 machine lacks: the compilers, Wine and the
+# Japanese locale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=""
@@ -22,11 +26,25 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
   $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
-bash scripts/build-windows.sh
-# The tests' helper that starts the programs detached or raises console
-# events in them (tests/windows/launcher.cpp), next to the programs.
+# An earlier version of this script named the Windows programs in build/'s
+# cache, after which every run of scripts/test.sh ran the Windows tests
+# against whatever .exe files were there: the setting goes.
+if grep -q '^MOJI_WINDOWS_BIN_DIR:[A-Z]*=.' build/CMakeCache.txt 2>/dev/null; then
+  cmake -S . -B build -UMOJI_WINDOWS_BIN_DIR >/dev/null
+fi
+
+bash scripts/bundle-windows.sh
+
+# The bundle as a user gets it: unpacked from the zip file into
+# build-wine/bundle/moji. The tests' helper that starts the programs detached
+# or raises console events in them (tests/windows/launcher.cpp) lies beside
+# that folder, not in it.
+bundle=build-wine/bundle
+rm -rf "$bundle"
+mkdir -p "$bundle"
+(cd "$bundle" && cmake -E tar xf "$OLDPWD/build-windows/moji-windows.zip")
 x86_64-w64-mingw32-g++-win32 -std=c++17 -O2 -Wall -Wextra -municode -static \
-  -o build-windows/bin/launcher.exe tests/windows/launcher.cpp
+  -o "$bundle/launcher.exe" tests/windows/launcher.cpp
 
 # One Wine prefix for the tests, set up once (the tests use the same default).
 export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
@@ -44,6 +62,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DMOJI_TESTS=ON -DMOJI_WINDOWS_BIN_DIR="$PWD/build-windows/bin" >/dev/null
-cmake --build build -j "$jobs" --target moji_tests
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -R '^Windows'
+cmake -S . -B build-wine -DMOJI_TESTS=ON -DMOJI_TOOLS=ON -DMOJI_WINDOWS_BIN_DIR="$PWD/$bundle/moji" >/dev/null
+# The Linux programs the tests compare with, mojifont and mojisvg among them.
+cmake --build build-wine -j "$jobs" --target moji_tests mojicad mojixy mojifont mojisvg
+ctest --test-dir build-wine --output-on-failure --no-tests=error -j "$jobs" -R '^Windows'

@@ -1,7 +1,11 @@
 // The Windows build (mojicad.exe and mojixy.exe, cross-built) run under Wine
 // on the inputs of the Linux end-to-end tests, next to the Linux build on the
 // same inputs: standard output, the exit status and every file left in the
-// host's directory must agree byte for byte.
+// host's directory must agree byte for byte. The programs are those of the
+// Windows bundle as a user unpacks it (MOJI_WINDOWS_BIN_DIR, the folder
+// "moji" of moji-windows.zip, which scripts/test-windows.sh unpacks); the
+// bundle's own parts, try-mojicad.bat on its sample and mojifont.exe on the
+// IPA fonts, are checked against the Linux build too (WindowsBundle).
 //
 // How Shift-JIS text reaches the Windows programs: Wine turns the Unix
 // arguments into Unicode by the Unix locale's character set, and
@@ -28,7 +32,8 @@
 // Wine maps the Unix root to drive Z:, so /tmp/x is Z:\tmp\x for the Windows
 // programs. What a Unix shell cannot do, starting a program without a
 // console and raising console events in it, tests/windows/launcher.cpp does
-// (launcher.exe, built next to the .exe files by scripts/test-windows.sh).
+// (launcher.exe, which scripts/test-windows.sh builds beside the unpacked
+// bundle's folder, not in it).
 //
 // The tests skip where Wine, the .exe files or the locale are missing, and
 // fail instead when CI=true: there they must run.
@@ -40,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -58,7 +64,7 @@ using namespace fixtures;
 namespace {
 
 const std::string kWindowsBinDir = MOJI_WINDOWS_BIN_DIR;
-const std::string kLauncher = kWindowsBinDir + "/launcher.exe";
+const std::string kLauncher = kWindowsBinDir + "/../launcher.exe";
 // The Unix locale under which Wine's ANSI code page is 932, and one under
 // which it is 1252.
 const char* const kJapaneseLocale = "ja_JP.UTF-8";
@@ -75,7 +81,7 @@ std::string Unavailable() {
     for (const char* exe : {"mojicad.exe", "mojixy.exe"}) {
         const std::string path = kWindowsBinDir + "/" + exe;
         if (::access(path.c_str(), R_OK) != 0) {
-            return path + " is missing (scripts/build-windows.sh builds it)";
+            return path + " is missing (scripts/test-windows.sh unpacks the bundle there)";
         }
     }
     locale_t japanese = ::newlocale(LC_CTYPE_MASK, kJapaneseLocale, static_cast<locale_t>(0));
@@ -132,6 +138,26 @@ std::vector<std::string> ForWine(const std::vector<std::string>& args) {
 
 void MakeDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path);
+}
+
+// What a directory holds: each name with its contents, or "<directory>".
+std::map<std::string, std::string> FilesIn(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return files;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        const std::string path = dir + "/" + name;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            files[name] = "<directory>";
+        } else {
+            files[name] = ReadFile(path);
+        }
+    }
+    ::closedir(d);
+    return files;
 }
 
 // One build's copy of the setting, laid out as a user does: a directory with
@@ -212,25 +238,7 @@ public:
     // What the current directory holds: each name (in Shift-JIS, as the
     // program saw it, for the ASCII names used here the same) with its
     // contents, or "<directory>".
-    std::map<std::string, std::string> WorkFiles() const {
-        std::map<std::string, std::string> files;
-        const std::string work = dir_ / "work";
-        DIR* d = ::opendir(work.c_str());
-        if (d == nullptr) return files;
-        while (dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            struct stat st;
-            const std::string path = work + "/" + name;
-            if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                files[name] = "<directory>";
-            } else {
-                files[name] = ReadFile(path);
-            }
-        }
-        ::closedir(d);
-        return files;
-    }
+    std::map<std::string, std::string> WorkFiles() const { return FilesIn(dir_ / "work"); }
 
 private:
     TempDir dir_;
@@ -953,6 +961,264 @@ TEST_F(WindowsEndToEnd, HintNamesTheCurrentDirectoryInCodePage932) {
                 if (c == '/') c = '\\';
             }
             EXPECT_EQ(r.errors, expected + p.spelt + "\r\n");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the bundle
+
+// The source fonts of the default fonts, where Debian installs them.
+const std::string kIpaGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+const std::string kIpaMincho = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+
+// A program of the Linux build: they all lie in one directory.
+std::string LinuxProgram(const std::string& name) {
+    const std::string converter = MOJICAD_PATH;
+    return converter.substr(0, converter.rfind('/') + 1) + name;
+}
+
+// A Unix path as the Windows programs name it under Wine: on drive Z:.
+std::string OnDriveZ(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+// Makes a directory and the ones above it under base; returns its path.
+std::string MakeDirectories(const std::string& base, const std::string& relative) {
+    std::string path = base;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        const std::size_t slash = relative.find('/', start);
+        const std::size_t end = slash == std::string::npos ? relative.size() : slash;
+        path += "/" + relative.substr(start, end - start);
+        if (!testing_support::PathExists(path)) MakeDirectory(path);
+        start = end + 1;
+    }
+    return path;
+}
+
+// The bundle's files as unpacked from the zip file, into dir.
+void CopyBundle(const std::string& dir) {
+    for (const std::string& name : testing_support::ListDir(kWindowsBinDir)) {
+        testing_support::CopyFile(kWindowsBinDir + "/" + name, dir + "/" + name);
+    }
+}
+
+// Compares two directories' files by name and contents, without printing
+// contents (font files run to megabytes).
+void ExpectSameDirectory(const std::string& expectedDir, const std::string& actualDir) {
+    const auto expected = FilesIn(expectedDir);
+    const auto actual = FilesIn(actualDir);
+    std::vector<std::string> expectedNames, actualNames;
+    for (const auto& f : expected) expectedNames.push_back(f.first);
+    for (const auto& f : actual) actualNames.push_back(f.first);
+    ASSERT_EQ(actualNames, expectedNames);
+    for (const auto& f : expected) {
+        EXPECT_TRUE(actual.at(f.first) == f.second) << f.first << " differs";
+    }
+}
+
+class WindowsBundle : public WindowsEndToEnd {
+protected:
+    void SetUp() override {
+        WindowsEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const std::string& path : {kIpaGothic, kIpaMincho, LinuxProgram("mojifont"), LinuxProgram("mojisvg")}) {
+            if (::access(path.c_str(), R_OK) == 0) continue;
+            const std::string why = path + " is missing (scripts/test-windows.sh installs the IPA fonts and builds the tools)";
+            if (InCi()) FAIL() << why << "; with CI=true the Windows tests must run";
+            GTEST_SKIP() << why;
+        }
+    }
+};
+
+TEST_F(WindowsBundle, HoldsItsFilesWithWindowsLineEnds) {
+    // The zip file's folder: the programs, the fonts, the samples and the
+    // licences, nothing else; every text file in CR LF lines.
+    std::vector<std::string> expected = {
+        "mojicad.exe", "mojixy.exe", "mojifont.exe", "mojisvg.exe",
+        "GOTHIC.qs1", "GOTHIC.qs2", "MINCHO.qs1", "MINCHO.qs2",
+        "mojicad.cfg", "mojixy.cfg", "jwc_temp.txt", "try-mojicad.bat",
+        "INSTALL.txt", "LICENSE.txt", "FONTS-LICENSE.txt", "FREETYPE-LICENSE.txt",
+    };
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(testing_support::ListDir(kWindowsBinDir), expected);
+
+    for (const std::string& name : expected) {
+        const std::string extension = name.substr(name.rfind('.'));
+        if (extension != ".txt" && extension != ".cfg" && extension != ".bat") continue;
+        SCOPED_TRACE(name);
+        const std::string text = ReadFile(kWindowsBinDir + "/" + name);
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        int line = 1;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool lf = text[i] == '\n';
+            const bool cr = text[i] == '\r';
+            if ((lf && (i == 0 || text[i - 1] != '\r')) || (cr && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+                ADD_FAILURE() << "line " << line << " does not end with CR LF";
+                break;
+            }
+            if (lf) ++line;
+        }
+    }
+
+    // The sample is Shift-JIS, with Japanese text.
+    const std::string sample = ReadFile(kWindowsBinDir + "/jwc_temp.txt");
+    EXPECT_NO_THROW(ForWine(sample));
+    EXPECT_NE(ForWine(sample), sample);
+
+    // What each licence is, and the credit that the FreeType License asks
+    // of the documentation.
+    const std::pair<const char*, const char*> licences[] = {
+        {"LICENSE.txt", "MIT License"},
+        {"FONTS-LICENSE.txt", "IPA Font License Agreement v1.0"},
+        {"FREETYPE-LICENSE.txt", "The FreeType Project LICENSE"},
+        {"INSTALL.txt", "Portions of this software are copyright (C) "},
+        {"INSTALL.txt", "FREETYPE-LICENSE.txt"},
+    };
+    for (const auto& l : licences) {
+        EXPECT_NE(ReadFile(kWindowsBinDir + "/" + l.first).find(l.second), std::string::npos) << l.first;
+    }
+}
+
+// What the Linux build makes of the bundle's sample with the bundle's
+// configuration and fonts beside mojicad: the exchange file after
+// mojicad -C1, and mojisvg's picture of it.
+struct LinuxConversion {
+    int status = -1;
+    int pictureStatus = -1;
+    std::string exchange;
+    std::string picture;
+};
+
+LinuxConversion ConvertTheSampleOnLinux() {
+    TempDir dir;
+    MakeDirectory(dir / "prog");
+    MakeDirectory(dir / "work");
+    testing_support::CopyFile(MOJICAD_PATH, dir / "prog/mojicad");
+    for (const char* name : {"mojicad.cfg", "GOTHIC.qs1", "GOTHIC.qs2", "MINCHO.qs1", "MINCHO.qs2"}) {
+        testing_support::CopyFile(kWindowsBinDir + "/" + name, dir / (std::string("prog/") + name));
+    }
+    testing_support::CopyFile(kWindowsBinDir + "/jwc_temp.txt", dir / "work/jwc_temp.txt");
+    RunOptions options;
+    options.cwd = dir / "work";
+    options.env.push_back("LC_ALL=C");
+    LinuxConversion c;
+    c.status = testing_support::Run(dir / "prog/mojicad", {"-C1"}, options).status;
+    c.pictureStatus =
+        testing_support::Run(LinuxProgram("mojisvg"), {"-o", "jwc_temp.svg", "jwc_temp.txt"}, options).status;
+    c.exchange = ReadFile(dir / "work/jwc_temp.txt");
+    if (testing_support::PathExists(dir / "work/jwc_temp.svg")) c.picture = ReadFile(dir / "work/jwc_temp.svg");
+    return c;
+}
+
+TEST_F(WindowsBundle, TryMojicadConvertsTheSampleInANewTemporaryFolder) {
+    // The bundle's try-mojicad.bat, run by cmd from the folder the bundle
+    // was unpacked into, with TEMP in a folder of the test: it leaves one new
+    // folder there with the converted sample and its picture, the same as
+    // the Linux build's, and changes nothing in the bundle's folder.
+    const LinuxConversion onLinux = ConvertTheSampleOnLinux();
+    ASSERT_EQ(onLinux.status, 0);
+    ASSERT_EQ(onLinux.pictureStatus, 0);
+    ASSERT_NE(onLinux.exchange, ReadFile(kWindowsBinDir + "/jwc_temp.txt")) << "the sample was not converted";
+
+    struct Case {
+        const char* name;
+        std::string folder;  // the bundle's folder (Unix names)
+        const char* removed;  // a file taken out of the bundle, or nullptr
+        int status;
+    };
+    const Case cases[] = {
+        {"a folder with a blank", "Program Files/moji", nullptr, 0},
+        {"a Japanese folder, the Shift-JIS second byte of 表 a backslash", "表示/moji", nullptr, 0},
+        {"no sample beside the batch file", "moji", "jwc_temp.txt", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string bundle = MakeDirectories(dir.path(), c.folder);
+        CopyBundle(bundle);
+        if (c.removed != nullptr) {
+            ASSERT_EQ(::unlink((bundle + "/" + c.removed).c_str()), 0);
+        }
+        const std::string temp = MakeDirectories(dir.path(), "user temp");
+        // TEMP comes from Wine's own settings, not from the Unix
+        // environment: a batch file of the test sets it, then calls the
+        // bundle's from the bundle's folder, the current one.
+        WriteFile(dir / "run.bat", CrLf({"@echo off", "set \"TEMP=" + OnDriveZ(temp) + "\"",
+                                         "call try-mojicad.bat /q", "exit /b %ERRORLEVEL%"}));
+        const auto bundleBefore = FilesIn(bundle);
+        RunOptions options;
+        options.cwd = bundle;
+        options.env.push_back(std::string("LC_ALL=") + kJapaneseLocale);
+        const RunResult r = testing_support::RunUnderWine("cmd", {"/c", OnDriveZ(dir / "run.bat")}, options);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_TRUE(FilesIn(bundle) == bundleBefore) << "the bundle's folder changed";
+
+        const std::vector<std::string> made = testing_support::ListDir(temp);
+        if (c.status != 0) {
+            EXPECT_EQ(made, std::vector<std::string>()) << "a failed run leaves no folder";
+            EXPECT_NE(r.output.find("try-mojicad: "), std::string::npos) << r.output;
+            continue;
+        }
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].compare(0, 9, "moji-try-"), 0) << made[0];
+        // The window names the new folder.
+        EXPECT_NE(r.output.find(OnDriveZ(temp + "/" + made[0])), std::string::npos) << r.output;
+        const auto result = FilesIn(temp + "/" + made[0]);
+        std::vector<std::string> names;
+        for (const auto& f : result) names.push_back(f.first);
+        ASSERT_EQ(names, (std::vector<std::string>{"jwc_temp.svg", "jwc_temp.txt"}));
+        EXPECT_TRUE(result.at("jwc_temp.txt") == onLinux.exchange) << "the converted sample differs from Linux's";
+        EXPECT_TRUE(result.at("jwc_temp.svg") == onLinux.picture) << "the picture differs from Linux's";
+    }
+}
+
+TEST_F(WindowsBundle, MojifontMakesTheSameFontsAsLinux) {
+    // The bundle's mojifont.exe (with its static FreeType) on the IPA fonts:
+    // byte for byte the Linux build's files, and for whole fonts the
+    // bundle's own default fonts; no temporary file stays behind.
+    struct Case {
+        const char* name;
+        std::string source;
+        std::vector<std::string> options;
+        const char* bundleFont;  // the bundle's font it makes, or nullptr
+    };
+    const Case cases[] = {
+        {"IPA Gothic, every row", kIpaGothic, {}, "GOTHIC"},
+        {"IPA Mincho, every row", kIpaMincho, {}, "MINCHO"},
+        {"IPA Gothic, some rows, coarse", kIpaGothic, {"--rows", "1,4,16-20", "--tolerance=3"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MakeDirectory(dir / "linux");
+        MakeDirectory(dir / "windows");
+        RunOptions options;
+        options.captureStderr = true;
+        options.env.push_back("LC_ALL=C");
+
+        std::vector<std::string> args = c.options;
+        args.push_back(c.source);
+        args.push_back("FONT");
+        options.cwd = dir / "linux";
+        const RunResult onLinux = testing_support::Run(LinuxProgram("mojifont"), args, options);
+        args[args.size() - 2] = OnDriveZ(c.source);
+        options.cwd = dir / "windows";
+        const RunResult onWindows = testing_support::RunUnderWine(kWindowsBinDir + "/mojifont.exe", args, options);
+        ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
+        EXPECT_EQ(onWindows.status, 0) << onWindows.errors;
+        ExpectSameDirectory(dir / "linux", dir / "windows");
+        if (c.bundleFont != nullptr) {
+            for (const char* ext : {".qs1", ".qs2"}) {
+                EXPECT_TRUE(ReadFile(dir / (std::string("windows/FONT") + ext)) ==
+                            ReadFile(kWindowsBinDir + "/" + c.bundleFont + ext))
+                    << c.bundleFont << ext << " differs";
+            }
         }
     }
 }

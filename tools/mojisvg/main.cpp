@@ -168,6 +168,8 @@ void ReportNotes(const std::string& input, const mojisvg::DrawingReader& reader)
 
 bool WriteOutput(const Options& options, const mojisvg::Drawing& drawing) {
     if (options.output.empty()) {
+        // The same bytes as into a file: no CR put before each LF.
+        platform::SetBinaryStandardOutput();
         mojisvg::WriteSvg(drawing, options.style, std::cout);
         std::cout.flush();
         if (!std::cout) {
