@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "font/codes.h"
+#include "font/glyph_walk.h"
+#include "font/vertical.h"
 #include "util/run_stop.h"
 
 namespace layout {
@@ -82,6 +84,18 @@ void ForEachCharacter(std::string_view text, const CellSizes& sizes, OnGlyph onG
             pen = util::InRealRange(pen + sizes.step / 2);
         }
     }
+}
+
+// Walks the glyph of a character: in vertical text its vertical form where
+// the font holds one (rows 14 and 15), else the ordinary glyph. A font
+// without vertical forms thus draws vertical text as it always did. False
+// when the font has no glyph for the character at all.
+inline bool WalkCharacter(font::StrokeFont& font, font::GlyphCode code, bool vertical, font::OutlineSink& sink) {
+    if (vertical) {
+        const font::GlyphCode cell = font::VerticalCellOf(code);
+        if (cell != 0 && font::WalkGlyph(font, cell, sink)) return true;
+    }
+    return font::WalkGlyph(font, code, sink);
 }
 
 }  // namespace layout

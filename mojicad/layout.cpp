@@ -90,7 +90,7 @@ void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) 
     layout::ForEachCharacter(text, {s.width, s.height, s.step, s.vertical},
                              [&](font::GlyphCode code, const layout::Cell& cell) {
                                  writer.SetCell(cell);
-                                 font::WalkGlyph(converter.font, code, writer);
+                                 layout::WalkCharacter(converter.font, code, s.vertical, writer);
                              });
 }
 

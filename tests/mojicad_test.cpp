@@ -13,6 +13,7 @@
 #include "exchange/records.h"
 #include "exchange/session.h"
 #include "font/font_writer.h"
+#include "font/vertical.h"
 #include "font/stroke_font.h"
 #include "mojicad/layout.h"
 #include "mojicad/settings.h"
@@ -289,6 +290,35 @@ TEST_F(MojicadLayout, VerticalCellsAtThreeQuarterTurn) {
     ExpectSegments(Draw("AA", {0, 0}, 3 * kPi / 2),
                    {{0, 0, h, 0}, {h, 0, h, -10}, {h, -10, 0, -10}, {0, -10, 0, 0},
                     {0, -5, h, -5}, {h, -5, h, -15}, {h, -15, 0, -15}, {0, -15, 0, -5}});
+}
+
+TEST_F(MojicadLayout, VerticalTextTakesAVerticalFormWhereTheFontHasOne) {
+    // ー (0x011C) and 。 (0x0103) with vertical forms in their cells of rows
+    // 14 and 15, one point each; ー's ordinary glyph is one point too.
+    // Vertical text draws the vertical form, horizontal text never does, and
+    // a character whose vertical cell is empty (「, 0x0136) draws its
+    // ordinary glyph in both.
+    font_.CloseFont();
+    font::StrokeFontWriter w;
+    w.SetGlyph(0x011C, {{{0, 511}}});                             // ー: a point at the left
+    w.SetGlyph(font::VerticalCellOf(0x011C), {{{511, 0}}});       // its vertical form: at the top
+    w.SetGlyph(0x0103, {{{0, 1023}}});                            // 。: at the bottom left
+    w.SetGlyph(font::VerticalCellOf(0x0103), {{{1022, 0}}});      // its vertical form: top right
+    w.SetGlyph(0x0136, {{{1022, 1023}}});                         // 「: bottom right
+    ASSERT_TRUE(w.Write(dir_ / "vertical"));
+    font_.SetFont(dir_ / "vertical", buffer_, sizeof buffer_);
+    const std::string text = "\x81\x5b\x81\x42\x81\x75";  // ー。「
+    const double half = 10 * (1023 - 511) / 1023.0;
+    const double edge = 10 * kEdge;
+    settings_.vertical = false;
+    ExpectSegments(Draw(text, {0, 0}, 0),
+                   {{0, half, 0, half}, {10, 0, 10, 0}, {20 + edge, 0, 20 + edge, 0}});
+    settings_.vertical = true;
+    // In vertical text a grid point (x, y) lands x across and y down from
+    // the pen.
+    const double across = 10 * 511 / 1023.0;
+    ExpectSegments(Draw(text, {0, 0}, 3 * kPi / 2),
+                   {{across, 0, across, 0}, {edge, -10, edge, -10}, {edge, -30, edge, -30}});
 }
 
 TEST_F(MojicadLayout, GridCornersPenAdvanceAndMissingGlyphs) {
