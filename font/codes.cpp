@@ -6,6 +6,18 @@ namespace {
 
 constexpr GlyphCode kIdeographicSpace = 0x0101;
 
+constexpr std::uint16_t kIbmFirst = 0xFA40;
+constexpr std::uint16_t kIbmLast = 0xFC4B;
+constexpr unsigned kTrailsPerLead = 0xFC - 0x40 + 1;
+
+// Indexed by (lead - 0xFA) * 189 + (trail - 0x40); 0 = no twin.
+constexpr std::uint16_t kIbmTwins[] = {
+#include "font/cp932_ibm_twins.inc"
+};
+static_assert(sizeof kIbmTwins / sizeof kIbmTwins[0] ==
+                  ((kIbmLast >> 8) - (kIbmFirst >> 8)) * kTrailsPerLead + (kIbmLast & 0xFFu) - 0x40 + 1,
+              "one entry per pair from 0xFA40 to 0xFC4B");
+
 }  // namespace
 
 const std::array<std::uint16_t, 159> HalfWidthJis = {
@@ -62,8 +74,16 @@ std::uint16_t SjisToJis(std::uint16_t pair) {
 
 GlyphCode JisToGlyphCode(std::uint16_t jis) { return static_cast<GlyphCode>(jis - 0x2020u); }
 
+std::uint16_t IbmExtensionTwin(std::uint16_t pair) {
+    const unsigned trail = pair & 0xFFu;
+    if (pair < kIbmFirst || pair > kIbmLast || trail < 0x40 || trail > 0xFC) return 0;
+    return kIbmTwins[((pair >> 8) - (kIbmFirst >> 8)) * kTrailsPerLead + (trail - 0x40)];
+}
+
 GlyphCode GlyphCodeOfPair(unsigned char lead, unsigned char trail) {
-    return JisToGlyphCode(SjisToJis(static_cast<std::uint16_t>(lead << 8 | trail)));
+    const auto pair = static_cast<std::uint16_t>(lead << 8 | trail);
+    const std::uint16_t twin = IbmExtensionTwin(pair);
+    return JisToGlyphCode(SjisToJis(twin != 0 ? twin : pair));
 }
 
 GlyphCode GlyphCodeOfByte(unsigned char b) {

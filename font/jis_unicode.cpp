@@ -16,6 +16,14 @@ constexpr std::uint16_t kJisToUnicode[kTableSize] = {
 #include "font/jis0208_table.inc"
 };
 
+// Code page 932's rows 13, 89, 90, 91 and 92, indexed by slot * 94 +
+// (cell - 1); 0 = unassigned.
+constexpr int kExtensionRows[] = {13, 89, 90, 91, 92};
+constexpr std::size_t kExtensionSlots = sizeof kExtensionRows / sizeof kExtensionRows[0];
+constexpr std::uint16_t kExtensionToUnicode[kExtensionSlots * kCells] = {
+#include "font/cp932_table.inc"
+};
+
 struct Alternate {
   std::uint16_t jis;
   char32_t unicode;
@@ -61,6 +69,39 @@ std::vector<Entry> BuildInverse() {
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.unicode < b.unicode; });
   return entries;
+}
+
+// Index into kExtensionToUnicode, or -1 outside rows 13 and 89 to 92.
+int ExtensionIndexOfJis(std::uint16_t jis) {
+  const int index = IndexOfJis(jis);
+  if (index < 0) return -1;
+  const int row = index / kCells + 1;
+  for (std::size_t slot = 0; slot < kExtensionSlots; ++slot) {
+    if (kExtensionRows[slot] == row) return static_cast<int>(slot) * kCells + index % kCells;
+  }
+  return -1;
+}
+
+// Every character of rows 13 and 89 to 92, sorted by code point; of a code
+// point given twice, the code of the lower row comes first.
+std::vector<Entry> BuildExtensionInverse() {
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < kExtensionSlots * kCells; ++i) {
+    if (kExtensionToUnicode[i] == 0) continue;
+    const int row = kExtensionRows[i / kCells];
+    const auto jis = static_cast<std::uint16_t>(((row + 0x20) << 8) | (i % kCells + 0x21));
+    entries.push_back({kExtensionToUnicode[i], jis});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.unicode < b.unicode; });
+  return entries;
+}
+
+std::uint16_t Find(const std::vector<Entry>& entries, char32_t cp) {
+  const auto it = std::lower_bound(
+      entries.begin(), entries.end(), cp,
+      [](const Entry& e, char32_t c) { return e.unicode < c; });
+  return (it != entries.end() && it->unicode == cp) ? it->jis : 0;
 }
 
 // Decodes one UTF-8 sequence starting at in[pos]. On success stores the
@@ -122,10 +163,18 @@ char32_t AlternateUnicodeOfJis(std::uint16_t jis) {
 
 std::uint16_t JisOfUnicode(char32_t cp) {
   static const std::vector<Entry> inverse = BuildInverse();
-  const auto it = std::lower_bound(
-      inverse.begin(), inverse.end(), cp,
-      [](const Entry& e, char32_t c) { return e.unicode < c; });
-  return (it != inverse.end() && it->unicode == cp) ? it->jis : 0;
+  return Find(inverse, cp);
+}
+
+char32_t UnicodeOfExtensionJis(std::uint16_t jis) {
+  const int index = ExtensionIndexOfJis(jis);
+  return index < 0 ? 0 : kExtensionToUnicode[index];
+}
+
+std::uint16_t CodePage932JisOfUnicode(char32_t cp) {
+  if (const std::uint16_t jis = JisOfUnicode(cp); jis != 0) return jis;
+  static const std::vector<Entry> inverse = BuildExtensionInverse();
+  return Find(inverse, cp);
 }
 
 std::uint16_t ShiftJisOfJis(std::uint16_t jis) {
@@ -161,7 +210,7 @@ bool Utf8ToShiftJis(std::string_view in, std::string& out) {
       result.push_back('\x5C');
     } else if (cp == 0x203E) {
       result.push_back('\x7E');
-    } else if (const std::uint16_t jis = JisOfUnicode(cp); jis != 0) {
+    } else if (const std::uint16_t jis = CodePage932JisOfUnicode(cp); jis != 0) {
       put_pair(ShiftJisOfJis(jis));
     } else {
       put_pair(kGetaPair);

@@ -8,8 +8,9 @@ namespace font {
 
 // A word typed where the locale's character set is UTF-8 arrives in UTF-8:
 // when fromUtf8 is set and the word is valid UTF-8 holding a non-ASCII byte,
-// it is converted to Shift-JIS (a character Shift-JIS cannot hold becomes the
-// geta mark). Anything else is taken as Shift-JIS bytes unchanged.
+// it is converted to Shift-JIS by code page 932 (font/jis_unicode.h: ① is
+// 0x8740, 髙 the NEC-selected 0xEEE0; a character code page 932 cannot hold
+// becomes the geta mark). Anything else is taken as Shift-JIS bytes unchanged.
 std::string TextWordAsShiftJis(std::string_view word, bool fromUtf8);
 
 }  // namespace font

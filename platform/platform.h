@@ -124,6 +124,10 @@ std::string Utf8ToTextEncoding(const std::string& utf8);
 // program without standard error, or one that fails, just goes on.
 void WriteStandardError(const std::string& line);
 
+// True when standard error is a terminal (a console on Windows), where a
+// line rewritten in place shows progress; false for a file or a pipe.
+bool StandardErrorIsTerminal();
+
 // Standard input read, and standard output written, as bytes, where the
 // system knows a text mode that would change line ends (Windows); elsewhere
 // nothing to do.

@@ -237,6 +237,8 @@ void WriteStandardError(const std::string& line) {
     }
 }
 
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 void SetBinaryStandardInput() {}
 void SetBinaryStandardOutput() {}
 

@@ -411,6 +411,12 @@ void WriteStandardError(const std::string& line) {
     ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
+bool StandardErrorIsTerminal() {
+    HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
+}
+
 void SetBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
 void SetBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 

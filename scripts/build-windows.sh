@@ -4,19 +4,23 @@
 # when missing) into build-windows/; the .exe files land in
 # build-windows/bin/. mojifont.exe links a static FreeType built from
 # Debian's source package (scripts/build-freetype-windows.sh, into
-# build-windows/freetype/). All are statically linked and need no DLL beside
+# build-windows/freetype/) and a static HarfBuzz made the same way
+# (scripts/build-harfbuzz-windows.sh, into build-windows/harfbuzz/). All are statically linked and need no DLL beside
 # them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh cmake make g++-mingw-w64-x86-64
 bash scripts/build-freetype-windows.sh build-windows/freetype
+bash scripts/build-harfbuzz-windows.sh build-windows/harfbuzz
 ft=$PWD/build-windows/freetype/install
+hb=$PWD/build-windows/harfbuzz/install
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DMOJI_TESTS=OFF -DMOJI_TOOLS=ON \
   -DFREETYPE_LIBRARY="$ft/lib/libfreetype.a" \
   -DFREETYPE_INCLUDE_DIR_ft2build="$ft/include/freetype2" \
-  -DFREETYPE_INCLUDE_DIR_freetype2="$ft/include/freetype2" >/dev/null
+  -DFREETYPE_INCLUDE_DIR_freetype2="$ft/include/freetype2" \
+  -DHARFBUZZ_LIBRARY="$hb/lib/libharfbuzz.a" -DHARFBUZZ_INCLUDE_DIR="$hb/include/harfbuzz" >/dev/null
 programs=(mojicad mojixy mojifont mojisvg)
 cmake --build build-windows -j "$jobs" --target "${programs[@]}"
 

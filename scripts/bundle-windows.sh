@@ -46,6 +46,7 @@ ft=build-windows/freetype
 crlf "$out/moji/LICENSE.txt" < LICENSE
 crlf "$out/moji/FONTS-LICENSE.txt" < fonts/LICENSE
 crlf "$out/moji/FREETYPE-LICENSE.txt" < "$ft/FTL.TXT"
+crlf "$out/moji/HARFBUZZ-LICENSE.txt" < build-windows/harfbuzz/COPYING  # HarfBuzz is in mojifont.exe too
 ft_debian=$(sed -n 's/^built //p' "$ft/VERSION")
 ft_version=${ft_debian%%+*}
 ft_version=${ft_version%%-*}
@@ -238,6 +239,9 @@ FREETYPE-LICENSE.txt   mojifont.exe contains FreeType @FT_VERSION@, built
                is used under the FreeType License (FTL):
      Portions of this software are copyright (C) @FT_YEAR@ The FreeType
      Project (www.freetype.org). All rights reserved.
+HARFBUZZ-LICENSE.txt   mojifont.exe also contains HarfBuzz, built from
+               Debian's source package harfbuzz, which finds the fonts'
+               vertical forms; it is used under its "Old MIT" licence.
 TEXT
 )
 

@@ -3,14 +3,14 @@
 # the machine lacks; with nothing missing it changes nothing. Package names
 # are the arguments, or the default set: the build (cmake, make, g++), the
 # tests and benchmarks (libgtest-dev, libbenchmark-dev, python3), mojifont
-# (libfreetype-dev), the sources of the default fonts (fonts-ipafont-gothic,
+# (libfreetype-dev, libharfbuzz-dev), the sources of the default fonts (fonts-ipafont-gothic,
 # fonts-ipafont-mincho) and the second source font of the mojifont tests
 # (fonts-dejavu-core). Elsewhere (no dpkg-query or apt-get) it names the
 # packages and fails: install their counterparts by hand.
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ libgtest-dev libbenchmark-dev python3 libfreetype-dev
+  packages=(cmake make g++ libgtest-dev libbenchmark-dev python3 libfreetype-dev libharfbuzz-dev
             fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
 fi
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "font/jis_unicode.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -70,6 +72,72 @@ TEST(SjisToJis, EveryValidPairGivesAJisCodeAndBack) {
         }
     }
     EXPECT_EQ(seen.size(), 94u * 94u);
+}
+
+TEST(IbmExtensionTwin, PairsPastRow94TakeTheirTwinWithinRows1To94) {
+    struct Case {
+        const char* name;
+        std::uint16_t pair;
+        std::uint16_t twin;  // 0: none
+        GlyphCode code;      // the code the pair draws
+    };
+    const Case cases[] = {
+        {"small roman one, first of the range", 0xFA40, 0xEEEF, 0x5C51},
+        {"roman three, in row 13", 0xFA4C, 0x8756, 0x0D17},
+        {"fullwidth not sign, JIS X 0208 first", 0xFA54, 0x81CA, 0x022C},
+        {"parenthesized stock, in row 13", 0xFA58, 0x878A, 0x0D4A},
+        {"numero, in row 13", 0xFA59, 0x8782, 0x0D42},
+        {"because, JIS X 0208 before row 13", 0xFA5B, 0x81E6, 0x0248},
+        {"first kanji", 0xFA5C, 0xED40, 0x5901},
+        {"saki", 0xFAB1, 0xED95, 0x5955},
+        {"taka with the ladder", 0xFBFC, 0xEEE0, 0x5C42},
+        {"last of the range", 0xFC4B, 0xEEEC, 0x5C4E},
+        // No twin: the arithmetic as it stands.
+        {"trail 0x7F in the range", 0xFA7F, 0, 0x7340},
+        {"trail 0x7F, second lead", 0xFB7F, 0, 0x7540},
+        {"just past the range", 0xFC4C, 0, 0x770D},
+        {"trail below 0x40 in the range", 0xFB3F, 0, 0x7500},
+        {"trail above 0xFC in the range", 0xFAFD, 0, 0x745F},
+        {"just before the range", 0xF9FC, 0, 0x725E},
+        {"user-defined area", 0xF040, 0, 0x5F01},
+        {"row 13 itself", 0x8740, 0, 0x0D01},
+        {"row 13, last character", 0x879C, 0, 0x0D5C},
+        {"row 89, first character", 0xED40, 0, 0x5901},
+        {"row 92, last character", 0xEEFC, 0, 0x5C5E},
+        {"JIS X 0208", 0x8ABF, 0, 0x1421},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IbmExtensionTwin(c.pair), c.twin) << std::hex << c.pair;
+        EXPECT_EQ(GlyphCodeOfPair(c.pair >> 8, c.pair & 0xFF), c.code) << std::hex << c.pair;
+        // SjisToJis stays the plain arithmetic: past row 94.
+        if (c.twin != 0) {
+            EXPECT_GT(SjisToJis(c.pair), 0x7E7E) << std::hex << c.pair;
+        }
+    }
+}
+
+TEST(IbmExtensionTwin, EveryTwinIsTheCodeCodePage932PrefersForItsCharacter) {
+    // Each twin is a character of rows 1 to 94 that is itself no IBM
+    // extension, and the code the UTF-8 conversion gives its character.
+    int twins = 0;
+    for (std::uint32_t pair = 0; pair <= 0xFFFF; ++pair) {
+        const std::uint16_t twin = IbmExtensionTwin(static_cast<std::uint16_t>(pair));
+        const bool inRange = pair >= 0xFA40 && pair <= 0xFC4B && (pair & 0xFF) >= 0x40 &&
+                             (pair & 0xFF) <= 0xFC && (pair & 0xFF) != 0x7F;
+        ASSERT_EQ(twin != 0, inRange) << std::hex << pair;
+        if (twin == 0) continue;
+        ++twins;
+        const std::uint16_t jis = SjisToJis(twin);
+        ASSERT_TRUE(jis >= 0x2121 && jis <= 0x7E7E) << std::hex << pair;
+        EXPECT_EQ(IbmExtensionTwin(twin), 0) << std::hex << pair;
+        const char32_t standard = UnicodeOfJis(jis);
+        const char32_t cp = standard != 0 ? standard : UnicodeOfExtensionJis(jis);
+        ASSERT_NE(cp, 0u) << std::hex << pair << " -> " << twin;
+        EXPECT_EQ(CodePage932JisOfUnicode(cp), jis) << std::hex << pair << " -> " << twin;
+        EXPECT_EQ(GlyphCodeOfPair(pair >> 8, pair & 0xFF), GlyphCodeOfPair(twin >> 8, twin & 0xFF));
+    }
+    EXPECT_EQ(twins, 388);
 }
 
 TEST(JisToGlyphCode, SubtractsIn16Bits) {
@@ -145,6 +213,8 @@ TEST(NextCharacter, SplitsTextFrontToBack) {
         {"\x82\x0D", {{GlyphCodeOfPair(0x82, 0x0D), true}}},  // any byte is a trail
         {std::string("\x00\x80\xFD", 3), {{0x0101, false}, {0x0101, false}, {0x0101, false}}},
         {"\xB1\xDE", {{0x0502, false}, {0x010B, false}}},  // half-width katakana are single bytes
+        {"A\xFB\xFC\x87\x40", {{0x0321, false}, {0x5C42, true}, {0x0D01, true}}},  // 髙 as its twin, ①
+        {"\xFA", {{0x0000, true}}},  // an IBM lead byte without trail
     };
     for (const Case& c : cases) {
         std::vector<Character> got;

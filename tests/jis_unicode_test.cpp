@@ -280,7 +280,8 @@ TEST(JisUnicodeTest, UnmappableCharactersBecomeGeta) {
   const Conversion cases[] = {
       {"emoji", "\xF0\x9F\x98\x80", "\x81\xAC"},
       {"e acute", "\xC3\xA9", "\x81\xAC"},
-      {"circled digit one", "①", "\x81\xAC"},
+      {"parenthesized digit one", "⑴", "\x81\xAC"},
+      {"user-defined area", "\xEE\x80\x80", "\x81\xAC"},
       {"kanji outside the set", "丂", "\x81\xAC"},
       {"C1 control U+0080", "\xC2\x80", "\x81\xAC"},
       {"just below half-width kana", "\xEF\xBD\xA0", "\x81\xAC"},
@@ -289,6 +290,109 @@ TEST(JisUnicodeTest, UnmappableCharactersBecomeGeta) {
       {"first after surrogates", "\xEE\x80\x80", "\x81\xAC"},
       {"highest code point", "\xF4\x8F\xBF\xBF", "\x81\xAC"},
       {"mixed", "a\xF0\x9F\x98\x80" "b\xC3\xA9" "あ", "a\x81\xAC" "b\x81\xAC\x82\xA0"},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    ASSERT_TRUE(Utf8ToShiftJis(c.input, out));
+    EXPECT_EQ(Hex(out), Hex(c.expected));
+  }
+}
+
+struct Extension {
+  const char* name;
+  char32_t unicode;
+  std::uint16_t jis;   // its code in row 13 or rows 89 to 92
+  std::uint16_t sjis;  // the pair of jis
+};
+
+constexpr Extension kExtensions[] = {
+    {"circled digit one, first of row 13", 0x2460, 0x2D21, 0x8740},
+    {"roman numeral three", 0x2162, 0x2D37, 0x8756},
+    {"square millimetre", 0x339C, 0x2D50, 0x876F},
+    {"numero sign", 0x2116, 0x2D62, 0x8782},
+    {"parenthesized ideograph stock", 0x3231, 0x2D6A, 0x878A},
+    {"first of row 89", 0x7E8A, 0x7921, 0xED40},
+    {"saki", 0xFA11, 0x7975, 0xED95},
+    {"taka with the ladder", 0x9AD9, 0x7C62, 0xEEE0},
+    {"small roman numeral one", 0x2170, 0x7C71, 0xEEEF},
+    {"fullwidth quotation mark, last of row 92", 0xFF02, 0x7C7E, 0xEEFC},
+};
+
+TEST(JisUnicodeTest, ExtensionCharactersBothWays) {
+  for (const Extension& e : kExtensions) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(UnicodeOfExtensionJis(e.jis), e.unicode);
+    EXPECT_EQ(UnicodeOfJis(e.jis), 0u);
+    EXPECT_EQ(JisOfUnicode(e.unicode), 0u);  // not JIS X 0208
+    EXPECT_EQ(CodePage932JisOfUnicode(e.unicode), e.jis);
+    EXPECT_EQ(ShiftJisOfJis(e.jis), e.sjis);
+    std::string out;
+    ASSERT_TRUE(Utf8ToShiftJis(Utf8(e.unicode), out));
+    EXPECT_EQ(Hex(out), Hex(PairBytes(e.sjis)));
+  }
+}
+
+TEST(JisUnicodeTest, CharactersGivenTwiceTakeTheirJisX0208Code) {
+  const struct {
+    const char* name;
+    char32_t unicode;
+    std::uint16_t extension;  // its second code, in row 13 or 92
+    std::uint16_t jis;        // its JIS X 0208 code
+  } cases[] = {
+      {"approximately equal", 0x2252, 0x2D70, 0x2262},
+      {"because", 0x2235, 0x2D7A, 0x2268},
+      {"union, last of row 13", 0x222A, 0x2D7C, 0x2240},
+      {"fullwidth not sign (alternate spelling)", 0xFFE2, 0x7C7B, 0x224C},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnicodeOfExtensionJis(c.extension), c.unicode);
+    EXPECT_EQ(CodePage932JisOfUnicode(c.unicode), c.jis);
+    std::string out;
+    ASSERT_TRUE(Utf8ToShiftJis(Utf8(c.unicode), out));
+    EXPECT_EQ(Hex(out), Hex(PairBytes(ShiftJisOfJis(c.jis))));
+  }
+}
+
+TEST(JisUnicodeTest, ExtensionRowsRoundTrip) {
+  int per_row[95] = {};
+  int twice = 0;
+  for (int row = 1; row <= 94; ++row) {
+    for (int cell = 1; cell <= 94; ++cell) {
+      const auto jis = static_cast<std::uint16_t>(((row + 0x20) << 8) | (cell + 0x20));
+      const char32_t cp = UnicodeOfExtensionJis(jis);
+      if (cp == 0) continue;
+      ++per_row[row];
+      ASSERT_EQ(UnicodeOfJis(jis), 0u) << "JIS 0x" << std::hex << jis;
+      const std::uint16_t back = CodePage932JisOfUnicode(cp);
+      if (back == jis) continue;
+      // Given twice: the other code is JIS X 0208's.
+      ++twice;
+      EXPECT_TRUE(UnicodeOfJis(back) == cp || AlternateUnicodeOfJis(back) == cp)
+          << "JIS 0x" << std::hex << jis << " U+" << cp << " back to 0x" << back;
+    }
+  }
+  for (int row = 1; row <= 94; ++row) {
+    const bool extension_row = row == 13 || (row >= 89 && row <= 92);
+    EXPECT_EQ(per_row[row] > 0, extension_row) << "row " << row;
+  }
+  EXPECT_EQ(per_row[13], 83);
+  EXPECT_EQ(per_row[89] + per_row[90] + per_row[91] + per_row[92], 374);
+  EXPECT_EQ(twice, 10);  // nine in row 13, the not sign in row 92
+  const std::uint16_t unassigned[] = {0x2D3F, 0x2D57, 0x2D5E, 0x2D7D, 0x2D7E, 0x7C6F, 0x7C70};
+  for (std::uint16_t jis : unassigned) EXPECT_EQ(UnicodeOfExtensionJis(jis), 0u) << std::hex << jis;
+  for (std::uint16_t jis : {0x0000, 0x2D20, 0x2D7F, 0x7D21, 0x8740, 0xFFFF}) {
+    EXPECT_EQ(UnicodeOfExtensionJis(static_cast<std::uint16_t>(jis)), 0u) << std::hex << jis;
+  }
+}
+
+TEST(JisUnicodeTest, ConvertsTextByCodePage932) {
+  const Conversion cases[] = {
+      {"circled one, taka, small roman one", "①髙ⅰ", "\x87\x40\xEE\xE0\xEE\xEF"},
+      {"roman one, stock, numero", "Ⅰ㈱№", "\x87\x54\x87\x8A\x87\x82"},
+      {"because and not sign in JIS X 0208", "∵￢¬", "\x81\xE6\x81\xCA\x81\xCA"},
+      {"with ascii and kana", "A①ｱ", "A\x87\x40\xB1"},
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,6 +445,9 @@ TEST(JisUnicodeTest, AsciiAndUnlistedCodePointsHaveNoJisCode) {
                            0x1F600, 0x110000};
   for (char32_t cp : none) {
     EXPECT_EQ(JisOfUnicode(cp), 0u) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+    if (cp != 0x2460) {  // circled digit one is row 13's
+      EXPECT_EQ(CodePage932JisOfUnicode(cp), 0u) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+    }
   }
 }
 

@@ -1042,7 +1042,7 @@ TEST_F(WindowsBundle, HoldsItsFilesWithWindowsLineEnds) {
         "mojicad.exe", "mojixy.exe", "mojifont.exe", "mojisvg.exe",
         "GOTHIC.qs1", "GOTHIC.qs2", "MINCHO.qs1", "MINCHO.qs2",
         "mojicad.cfg", "mojixy.cfg", "jwc_temp.txt", "try-mojicad.bat",
-        "INSTALL.txt", "LICENSE.txt", "FONTS-LICENSE.txt", "FREETYPE-LICENSE.txt",
+        "INSTALL.txt", "LICENSE.txt", "FONTS-LICENSE.txt", "FREETYPE-LICENSE.txt", "HARFBUZZ-LICENSE.txt",
     };
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(testing_support::ListDir(kWindowsBinDir), expected);
@@ -1077,6 +1077,7 @@ TEST_F(WindowsBundle, HoldsItsFilesWithWindowsLineEnds) {
         {"LICENSE.txt", "MIT License"},
         {"FONTS-LICENSE.txt", "IPA Font License Agreement v1.0"},
         {"FREETYPE-LICENSE.txt", "The FreeType Project LICENSE"},
+        {"HARFBUZZ-LICENSE.txt", "\"Old MIT\" license"},
         {"INSTALL.txt", "Portions of this software are copyright (C) "},
         {"INSTALL.txt", "FREETYPE-LICENSE.txt"},
     };
@@ -1219,6 +1220,65 @@ TEST_F(WindowsBundle, MojifontMakesTheSameFontsAsLinux) {
                             ReadFile(kWindowsBinDir + "/" + c.bundleFont + ext))
                     << c.bundleFont << ext << " differs";
             }
+        }
+    }
+}
+
+// ------------------------------------------- code page 932's extensions
+
+// Code page 932's characters of rows 13 and 89 to 92 (① Ⅲ ㈱ ㎜ 﨑 髙), and
+// the IBM extensions past row 94 (Ⅲ ㈱ 﨑 髙 again), as Shift-JIS bytes in
+// the exchange file, drawn with the bundle's GOTHIC: the same lines as the
+// Linux build's, the glyphs of the cells, and each IBM extension as its twin.
+TEST_F(WindowsMojicad, DrawsCodePage932ExtensionsAsLinuxDoes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string twin;  // the pair it must draw as; empty: itself
+    };
+    const Case cases[] = {
+        {"circled one", "\x87\x40", ""},
+        {"roman three", "\x87\x56", ""},
+        {"roman three, IBM", "\xFA\x4C", "\x87\x56"},
+        {"stock", "\x87\x8A", ""},
+        {"stock, IBM", "\xFA\x58", "\x87\x8A"},
+        {"millimetre", "\x87\x6F", ""},
+        {"saki", "\xED\x95", ""},
+        {"saki, IBM", "\xFA\xB1", "\xED\x95"},
+        {"taka", "\xEE\xE0", ""},
+        {"taka, IBM", "\xFB\xFC", "\xEE\xE0"},
+    };
+    Pair pair("mojicad");
+    pair.ForBoth([](Side& s) {
+        s.Install();
+        WriteFile(s.Prog("mojicad.cfg"), "GOTHIC\r\n");
+        for (const char* name : {"GOTHIC.qs1", "GOTHIC.qs2"}) {
+            testing_support::CopyFile(kWindowsBinDir + "/" + name, s.Work(name));
+        }
+    });
+    const auto draw = [&pair](const std::string& text) {
+        const std::string host = CrLf({"hs" + Repeat(" 100", 16), "lg0", "hcw 1 3 1 1 1 1 1 1 1 1",
+                                       "hch 1 4 1 1 1 1 1 1 1 1", "hcd 1 1 1 1 1 1 1 1 1 1", "cn2",
+                                       "ch 1000 2000 1 0 \"" + kA + text + kA});
+        std::string lines[2];
+        int i = 0;
+        pair.ForBoth([&](Side& s) {
+            WriteFile(s.Work("jwc_temp.txt"), host);
+            const RunResult r = s.Run({"-C"});
+            EXPECT_EQ(r.status, 0) << r.output;
+            lines[i++] = ReadFile(s.Work("jwc_temp.txt"));
+        });
+        EXPECT_EQ(lines[1], lines[0]) << "the Windows build's lines differ from the Linux build's";
+        return lines[0];
+    };
+    const std::string nothing = draw("\x81\xAD");  // an empty cell of JIS X 0208
+    ASSERT_FALSE(nothing.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lines = draw(c.text);
+        EXPECT_NE(lines, nothing) << "no glyph drawn";
+        if (!c.twin.empty()) {
+            EXPECT_EQ(lines, draw(c.twin));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
 #include "platform/platform.h"
+#include "tools/mojifont/vertical.h"
 
 namespace mojifont {
 
@@ -87,6 +88,95 @@ std::uintmax_t SizeOf(const std::string& path) {
     return ec ? 0 : size;
 }
 
+void AppendUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Fills the cells of the writer from the font one by one, keeping the
+// report and telling the progress by rows.
+class CellFiller {
+public:
+    CellFiller(const FontSource& source, const BuildOptions& options, font::StrokeFontWriter& writer,
+               BuildReport& report)
+        : source_(source), options_(options), writer_(writer), report_(report) {
+        for (int row = 1; row <= 94; ++row) rowsChosen_ += options.rows[static_cast<std::size_t>(row)];
+    }
+
+    // The cell of code: cp is the code point its glyph is found under in the
+    // font, 0 when the font has the character in no spelling; extension is
+    // its code page 932 character, 0 for a JIS X 0208 one.
+    void Fill(font::GlyphCode code, std::uint16_t jis, char32_t cp, char32_t extension) {
+        Progress(code >> 8);
+        const CharacterName name{jis, extension != 0 ? extension : font::UnicodeOfJis(jis)};
+        bool centred = false;
+        if (cp == 0) {
+            // A full-width form the font lacks takes its narrow glyph.
+            const char32_t alternate = extension != 0 ? char32_t{0} : font::AlternateUnicodeOfJis(jis);
+            const char32_t spellings[2] = {name.codePoint, alternate};
+            for (char32_t spelling : spellings) {
+                const char32_t narrow = NarrowCounterpart(spelling);
+                if (narrow != 0 && source_.Has(narrow)) {
+                    cp = narrow;
+                    centred = true;
+                    break;
+                }
+            }
+        }
+        if (cp == 0) {
+            ++report_.lacking;
+            report_.missing.push_back(name);
+            return;
+        }
+        try {
+            writer_.SetGlyph(code, source_.Outline(cp, options_.tolerance, centred));
+        } catch (const Failure& e) {
+            report_.skipped.push_back({name, e.what()});
+            return;
+        }
+        ++report_.written;
+        report_.narrow += centred;
+    }
+
+    // Fails when the font gave glyphs to look up and none of them could be
+    // loaded: then the font itself is broken, not a glyph or two.
+    void CheckSomeRead() const {
+        if (report_.written > 0 || report_.skipped.empty()) return;
+        throw Failure(options_.fontPath + " is damaged or truncated: no glyph of it could be read (" +
+                      report_.skipped.front().reason + ")");
+    }
+
+private:
+    void Progress(int row) {
+        if (row == row_) return;
+        row_ = row;
+        if (!options_.progress) return;
+        int before = 0;
+        for (int r = 1; r < row && r <= 94; ++r) before += options_.rows[static_cast<std::size_t>(r)];
+        options_.progress(before, rowsChosen_);
+    }
+
+    const FontSource& source_;
+    const BuildOptions& options_;
+    font::StrokeFontWriter& writer_;
+    BuildReport& report_;
+    int rowsChosen_ = 0;
+    int row_ = 0;
+};
+
 }  // namespace
 
 char32_t CodePointInFont(std::uint16_t jis, const std::function<bool(char32_t)>& fontHas) {
@@ -97,29 +187,51 @@ char32_t CodePointInFont(std::uint16_t jis, const std::function<bool(char32_t)>&
     return 0;
 }
 
+char32_t NarrowCounterpart(char32_t fullWidth) {
+    if (fullWidth >= 0xFF01 && fullWidth <= 0xFF5E) return fullWidth - 0xFF01 + 0x21;
+    if (fullWidth == 0xFFE3) return 0x00AF;
+    if (fullWidth == 0xFFE5) return 0x00A5;
+    return 0;
+}
+
+std::string DescribeCharacter(const CharacterName& character) {
+    const int row = (character.jis >> 8) - 0x20;
+    const int cell = (character.jis & 0xFF) - 0x20;
+    // The Shift-JIS arithmetic, which code page 932 carries on past row 94.
+    const int lead = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
+    const int trail = row % 2 == 1 ? cell + 0x3F + (cell >= 64) : cell + 0x9E;
+    char text[64];
+    std::snprintf(text, sizeof text, "JIS %04X Shift-JIS %02X%02X U+%04X ", static_cast<unsigned>(character.jis),
+                  static_cast<unsigned>(lead), static_cast<unsigned>(trail),
+                  static_cast<unsigned>(character.codePoint));
+    std::string description = text;
+    AppendUtf8(character.codePoint, description);
+    return description;
+}
+
 BuildReport BuildFont(const BuildOptions& options) {
-    const FontSource source(options.fontPath, options.faceIndex);
+    const FontSource source(options.fontPath, options.faceIndex, options.variations);
     TemporaryPair temporary(options.baseName);
 
     BuildReport report;
     report.faceName = source.FaceName();
     const auto fontHas = [&source](char32_t cp) { return source.Has(cp); };
     font::StrokeFontWriter writer;
+    CellFiller cells(source, options, writer, report);
     for (int row = 1; row <= 94; ++row) {
         if (!options.rows[static_cast<std::size_t>(row)]) continue;
         for (int cell = 1; cell <= 94; ++cell) {
             const auto jis = static_cast<std::uint16_t>((row + 0x20) << 8 | (cell + 0x20));
             const auto code = static_cast<font::GlyphCode>(row << 8 | cell);
-            if (font::UnicodeOfJis(jis) == 0 || !font::PlaceOfGlyph(code)) continue;
-            const char32_t cp = CodePointInFont(jis, fontHas);
-            if (cp == 0) {
-                ++report.lacking;
-                continue;
-            }
-            writer.SetGlyph(code, source.Outline(cp, options.tolerance));
-            ++report.written;
+            // Rows 13 and 89 to 92: code page 932's characters there.
+            const char32_t extension = font::UnicodeOfExtensionJis(jis);
+            if ((font::UnicodeOfJis(jis) == 0 && extension == 0) || !font::PlaceOfGlyph(code)) continue;
+            const char32_t cp = extension == 0 ? CodePointInFont(jis, fontHas) : fontHas(extension) ? extension : 0;
+            cells.Fill(code, jis, cp, extension);
         }
     }
+    cells.CheckSomeRead();
+    if (options.verticalForms) report.vertical = AddVerticalForms(source, options, writer);
 
     errno = 0;
     if (!writer.Write(temporary.Base())) {

@@ -1,12 +1,15 @@
 #include "tools/mojifont/font_source.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -47,14 +50,154 @@ void CheckReadable(const std::string& path) {
     if (failed) throw Failure("cannot read " + path + ": " + std::strerror(error ? error : EIO));
 }
 
+unsigned long BigEndian(const unsigned char* p, int bytes) {
+    unsigned long value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+// What is wrong with the table directory of the font at base: empty when
+// the directory and every table it lists lie within the file's size bytes.
+std::string TableDirectoryDamage(std::FILE* f, unsigned long base, unsigned long size) {
+    unsigned char header[12];
+    if (std::fseek(f, static_cast<long>(base), SEEK_SET) != 0 || std::fread(header, 1, 12, f) != 12) {
+        return "the file ends within its header";
+    }
+    const unsigned long tables = BigEndian(header + 4, 2);
+    if (base + 12 + 16 * tables > size) return "the file ends within its table directory";
+    for (unsigned long i = 0; i < tables; ++i) {
+        unsigned char record[16];
+        if (std::fread(record, 1, 16, f) != 16) return "the file ends within its table directory";
+        const unsigned long offset = BigEndian(record + 8, 4);
+        const unsigned long length = BigEndian(record + 12, 4);
+        if (offset > size || length > size - offset) {
+            return "its '" + std::string(reinterpret_cast<const char*>(record), 4) +
+                   "' table runs past the end of the file at byte " + std::to_string(size);
+        }
+    }
+    return "";
+}
+
+// Whether the file begins as a font of a format FreeType reads (TrueType,
+// OpenType, a collection, WOFF, Type 1): no value when it does not; else
+// what looks wrong with its table directories, empty when nothing does.
+std::optional<std::string> DamageOfFontFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return std::nullopt;
+    unsigned char head[12] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::optional<std::string> damage;
+    const std::string tag(reinterpret_cast<const char*>(head), got < 4 ? got : 4);
+    if (got >= 4 && size >= 0) {
+        const auto fileSize = static_cast<unsigned long>(size);
+        if (tag == std::string("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "typ1") {
+            damage = TableDirectoryDamage(f, 0, fileSize);
+        } else if (tag == "ttcf") {
+            damage = std::string();
+            const unsigned long faces = got == 12 ? BigEndian(head + 8, 4) : 0;
+            if (got < 12 || 12 + 4 * faces > fileSize) damage = "the file ends within its list of faces";
+            for (unsigned long i = 0; i < faces && damage->empty(); ++i) {
+                unsigned char offset[4];
+                if (std::fseek(f, static_cast<long>(12 + 4 * i), SEEK_SET) != 0 || std::fread(offset, 1, 4, f) != 4) {
+                    damage = "the file ends within its list of faces";
+                } else {
+                    damage = TableDirectoryDamage(f, BigEndian(offset, 4), fileSize);
+                }
+            }
+        } else if (tag == "wOFF" || tag == "wOF2" || tag == "%!PS" || tag == "%!Fo" ||
+                   (head[0] == 0x80 && head[1] == 0x01)) {
+            damage = std::string();
+        }
+    }
+    std::fclose(f);
+    return damage;
+}
+
+// Opens face index of the file (index -1 only counts the faces); throws
+// Failure when FreeType cannot, telling a damaged font from a file that is
+// no font at all.
+FT_Face OpenFace(FT_Library library, const std::string& path, long index) {
+    FT_Face face = nullptr;
+    const FT_Error e = FT_New_Face(library, path.c_str(), index, &face);
+    if (e == 0) return face;
+    if (e == FT_Err_Out_Of_Memory) throw Failure("cannot read the font " + path + ": " + FreeTypeMessage(e));
+    // FreeType calls a font whose tables it cannot find "unknown format".
+    const std::optional<std::string> damage = DamageOfFontFile(path);
+    if (e == FT_Err_Unknown_File_Format && !damage) {
+        throw Failure(path + " is not a font file (no format FreeType knows)");
+    }
+    const std::string detail = damage && !damage->empty() ? " (" + *damage + ")" : "";
+    throw Failure(path + " is damaged or truncated: " + FreeTypeMessage(e) + detail);
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Sets the face to the axis values (the other axes at their defaults);
+// gives them as "wght=700,wdth=75" for the face's name.
+std::string ApplyVariations(FT_Library library, FT_Face face, const std::string& path,
+                            const std::vector<Variation>& variations) {
+    if (!FT_HAS_MULTIPLE_MASTERS(face)) {
+        throw Failure(path + " is no variable font (it has no variation axes); --variation cannot apply");
+    }
+    FT_MM_Var* mm = nullptr;
+    if (FT_Error e = FT_Get_MM_Var(face, &mm)) {
+        throw Failure("cannot read the variation axes of " + path + ": " + FreeTypeMessage(e));
+    }
+    struct Release {
+        FT_Library library;
+        FT_MM_Var* mm;
+        ~Release() { FT_Done_MM_Var(library, mm); }
+    } release{library, mm};
+    std::vector<FT_Fixed> coordinates(mm->num_axis);
+    std::string axes;
+    for (FT_UInt a = 0; a < mm->num_axis; ++a) {
+        const FT_Var_Axis& axis = mm->axis[a];
+        coordinates[a] = axis.def;
+        char tag[5] = {static_cast<char>(axis.tag >> 24), static_cast<char>(axis.tag >> 16),
+                       static_cast<char>(axis.tag >> 8), static_cast<char>(axis.tag), '\0'};
+        axes += (a == 0 ? "" : ", ") + std::string(tag) + " " + Number(axis.minimum / 65536.0) + " to " +
+                Number(axis.maximum / 65536.0) + " (default " + Number(axis.def / 65536.0) + ")";
+    }
+    std::string name;
+    for (const Variation& v : variations) {
+        std::string tag = v.tag;
+        tag.resize(4, ' ');
+        const FT_ULong wanted = FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]);
+        FT_UInt a = 0;
+        while (a < mm->num_axis && mm->axis[a].tag != wanted) ++a;
+        if (a == mm->num_axis) {
+            throw Failure(path + " has no variation axis '" + v.tag + "'; its axes: " + axes);
+        }
+        const FT_Var_Axis& axis = mm->axis[a];
+        const double fixed = std::round(v.value * 65536.0);
+        if (!(fixed >= axis.minimum && fixed <= axis.maximum)) {
+            throw Failure(path + ": the axis " + v.tag + " runs from " + Number(axis.minimum / 65536.0) + " to " +
+                          Number(axis.maximum / 65536.0) + ", not " + Number(v.value));
+        }
+        coordinates[a] = static_cast<FT_Fixed>(fixed);
+        name += (name.empty() ? "" : ",") + v.tag + "=" + Number(v.value);
+    }
+    if (FT_Error e = FT_Set_Var_Design_Coordinates(face, mm->num_axis, coordinates.data())) {
+        throw Failure("cannot set the variation axes of " + path + ": " + FreeTypeMessage(e));
+    }
+    return name;
+}
+
 // Collects the outline's contours in grid coordinates, flattening the curves.
 struct Decomposer {
     const GridMapping* mapping;
     double tolerance;
+    double xShift;  // font units
     std::vector<std::vector<Vec2>> contours;
 
     Vec2 Grid(const FT_Vector* v) const {
-        return mapping->ToGrid(static_cast<double>(v->x), static_cast<double>(v->y));
+        return mapping->ToGrid(static_cast<double>(v->x) + xShift, static_cast<double>(v->y));
     }
     std::vector<Vec2>& Current() { return contours.back(); }
 
@@ -94,19 +237,13 @@ struct FontSource::Handles {
     }
 };
 
-FontSource::FontSource(const std::string& path, long faceIndex) : ft_(new Handles) {
+FontSource::FontSource(const std::string& path, long faceIndex, const std::vector<Variation>& variations)
+    : ft_(new Handles) {
     CheckReadable(path);
     if (FT_Error e = FT_Init_FreeType(&ft_->library)) {
         throw Failure("cannot start FreeType: " + FreeTypeMessage(e));
     }
-    // Face index -1 only counts the faces.
-    FT_Face probe = nullptr;
-    if (FT_Error e = FT_New_Face(ft_->library, path.c_str(), -1, &probe)) {
-        if (e == FT_Err_Unknown_File_Format) {
-            throw Failure(path + " is not a font file (no format FreeType knows)");
-        }
-        throw Failure("cannot read the font " + path + ": " + FreeTypeMessage(e));
-    }
+    FT_Face probe = OpenFace(ft_->library, path, -1);
     const long faces = probe->num_faces;
     FT_Done_Face(probe);
     if (faceIndex < 0 || faceIndex >= faces) {
@@ -114,10 +251,7 @@ FontSource::FontSource(const std::string& path, long faceIndex) : ft_(new Handle
         throw Failure(path + " has " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
                       " (face index " + range + "); there is no face " + std::to_string(faceIndex));
     }
-    if (FT_Error e = FT_New_Face(ft_->library, path.c_str(), faceIndex, &ft_->face)) {
-        throw Failure("cannot read face " + std::to_string(faceIndex) + " of " + path + ": " +
-                      FreeTypeMessage(e));
-    }
+    ft_->face = OpenFace(ft_->library, path, faceIndex);
     FT_Face face = ft_->face;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         throw Failure(path + " has no scalable outlines (a bitmap font)");
@@ -125,6 +259,7 @@ FontSource::FontSource(const std::string& path, long faceIndex) : ft_(new Handle
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         throw Failure(path + " has no Unicode character map");
     }
+    if (!variations.empty()) variationName_ = ApplyVariations(ft_->library, face, path, variations);
     VerticalMetrics metrics;
     metrics.unitsPerEm = face->units_per_EM;
     metrics.ascender = face->ascender;
@@ -142,9 +277,29 @@ FontSource::FontSource(const std::string& path, long faceIndex) : ft_(new Handle
 
 FontSource::~FontSource() = default;
 
+std::vector<FaceEntry> FontSource::ListFaces(const std::string& path) {
+    CheckReadable(path);
+    Handles ft;
+    if (FT_Error e = FT_Init_FreeType(&ft.library)) {
+        throw Failure("cannot start FreeType: " + FreeTypeMessage(e));
+    }
+    FT_Face probe = OpenFace(ft.library, path, -1);
+    const long faces = probe->num_faces;
+    FT_Done_Face(probe);
+    std::vector<FaceEntry> list;
+    for (long i = 0; i < faces; ++i) {
+        FT_Face face = OpenFace(ft.library, path, i);
+        list.push_back({i, face->family_name ? face->family_name : "(unnamed)",
+                        face->style_name ? face->style_name : ""});
+        FT_Done_Face(face);
+    }
+    return list;
+}
+
 std::string FontSource::FaceName() const {
     std::string name = ft_->face->family_name ? ft_->face->family_name : "(unnamed)";
     if (ft_->face->style_name) name += std::string(" ") + ft_->face->style_name;
+    if (!variationName_.empty()) name += " (" + variationName_ + ")";
     return name;
 }
 
@@ -152,28 +307,38 @@ bool FontSource::Has(char32_t codePoint) const {
     return codePoint != 0 && FT_Get_Char_Index(ft_->face, codePoint) != 0;
 }
 
-font::GlyphOutline FontSource::Outline(char32_t codePoint, double tolerance) const {
+font::GlyphOutline FontSource::Outline(char32_t codePoint, double tolerance, bool centred) const {
+    char cp[16];
+    std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(codePoint));
+    return LoadOutline(FT_Get_Char_Index(ft_->face, codePoint), cp, tolerance, centred);
+}
+
+font::GlyphOutline FontSource::OutlineOfGlyph(unsigned glyphIndex, double tolerance) const {
+    return LoadOutline(glyphIndex, "glyph " + std::to_string(glyphIndex), tolerance, false);
+}
+
+font::GlyphOutline FontSource::LoadOutline(unsigned index, const std::string& what, double tolerance,
+                                           bool centred) const {
     FT_Face face = ft_->face;
-    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
     // Font units, as designed: no scaling, no hinting, no embedded bitmaps.
     if (FT_Error e = FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) {
-        char cp[16];
-        std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(codePoint));
-        throw Failure(std::string("cannot load the glyph of ") + cp + ": " + FreeTypeMessage(e));
+        throw Failure("cannot load the glyph of " + what + ": " + FreeTypeMessage(e));
     }
     font::GlyphOutline outline;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return outline;
 
-    Decomposer decomposer{mapping_.get(), tolerance, {}};
+    // With FT_LOAD_NO_SCALE the advance is in font units too.
+    const double xShift =
+        centred ? (static_cast<double>(face->units_per_EM) - static_cast<double>(face->glyph->metrics.horiAdvance)) / 2
+                : 0.0;
+    Decomposer decomposer{mapping_.get(), tolerance, xShift, {}};
     FT_Outline_Funcs funcs{};
     funcs.move_to = &Decomposer::MoveTo;
     funcs.line_to = &Decomposer::LineTo;
     funcs.conic_to = &Decomposer::ConicTo;
     funcs.cubic_to = &Decomposer::CubicTo;
     if (FT_Error e = FT_Outline_Decompose(&face->glyph->outline, &funcs, &decomposer)) {
-        char cp[16];
-        std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(codePoint));
-        throw Failure(std::string("cannot read the outline of ") + cp + ": " + FreeTypeMessage(e));
+        throw Failure("cannot read the outline of " + what + ": " + FreeTypeMessage(e));
     }
     for (const auto& points : decomposer.contours) {
         font::Contour contour = GridContour(points);

@@ -17,6 +17,8 @@ public:
 
 struct Command {
     bool help = false;
+    bool listFaces = false;  // list the faces of build.fontPath, build nothing
+    bool quiet = false;      // no report, no progress; warnings and errors still
     BuildOptions build;
 };
 

@@ -249,5 +249,30 @@ TEST(CodePointChoice, TakesTheSpellingTheFontHas) {
     }
 }
 
+TEST(CharacterNames, GiveJisShiftJisUnicodeAndTheCharacter) {
+    struct {
+        CharacterName character;
+        const char* described;
+    } cases[] = {
+        {{0x3441, 0x6F22}, "JIS 3441 Shift-JIS 8ABF U+6F22 \xE6\xBC\xA2"},      // odd row, cell below 64
+        {{0x2178, 0x00A7}, "JIS 2178 Shift-JIS 8198 U+00A7 \xC2\xA7"},           // odd row, cell past 63
+        {{0x2422, 0x3042}, "JIS 2422 Shift-JIS 82A0 U+3042 \xE3\x81\x82"},      // even row
+        {{0x5F21, 0x6F3E}, "JIS 5F21 Shift-JIS E040 U+6F3E \xE6\xBC\xBE"},      // row 63: leads from E0
+        {{0x7C7E, 0xFF02}, "JIS 7C7E Shift-JIS EEFC U+FF02 \xEF\xBC\x82"},      // row 92 (code page 932), last cell
+    };
+    for (const auto& c : cases) EXPECT_EQ(DescribeCharacter(c.character), c.described);
+}
+
+TEST(CharacterNames, NarrowCounterpartsOfTheFullWidthForms) {
+    EXPECT_EQ(NarrowCounterpart(0xFF01), U'!');
+    EXPECT_EQ(NarrowCounterpart(0xFF21), U'A');
+    EXPECT_EQ(NarrowCounterpart(0xFF5E), U'~');
+    EXPECT_EQ(NarrowCounterpart(0xFFE3), 0x00AFu);
+    EXPECT_EQ(NarrowCounterpart(0xFFE5), 0x00A5u);
+    for (char32_t none : {0xFF00u, 0xFF5Fu, 0xFF61u, 0xFFE0u, 0xFFE4u, 0x3000u, 0x0041u}) {
+        EXPECT_EQ(NarrowCounterpart(none), 0u) << std::hex << static_cast<unsigned>(none);
+    }
+}
+
 }  // namespace
 }  // namespace mojifont
