@@ -21,6 +21,7 @@
 #include "font/stroke_font.h"
 #include "tests/outline_recorder.h"
 #include "tests/test_support.h"
+#include "tools/mojifont/tests/source_fonts.h"
 
 namespace {
 
@@ -38,11 +39,6 @@ std::string MojicadPath() {
     const std::string dumper = MOJIXY_PATH;
     return dumper.substr(0, dumper.rfind('/') + 1) + "mojicad";
 #endif
-}
-
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
 }
 
 // Rows 2 and 3 for the JIS X 0208 characters around the ones under test.
@@ -161,7 +157,7 @@ private:
 #define REQUIRE_FONTS()                                                                              \
     do {                                                                                             \
         if (!testing_support::PathExists(GOTHIC_FONT_PATH)) {                                        \
-            if (InCi()) FAIL() << "IPA Gothic is not installed at " << GOTHIC_FONT_PATH;             \
+            if (mojifont_tests::InCi()) FAIL() << "IPA Gothic is not installed at " << GOTHIC_FONT_PATH;             \
             GTEST_SKIP() << "IPA Gothic is not installed at " << GOTHIC_FONT_PATH;                   \
         }                                                                                            \
         ASSERT_TRUE(Setting::Get().Built()) << Setting::Get().BuildErrors();                         \

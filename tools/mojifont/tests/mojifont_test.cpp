@@ -34,9 +34,13 @@
 #include "font/stroke_font.h"
 #include "tests/outline_recorder.h"
 #include "tests/test_support.h"
+#include "tools/mojifont/tests/source_fonts.h"
 #include "tools/mojifont/tests/sfnt_edit.h"
 
 namespace {
+
+using mojifont_tests::ReadBack;
+using mojifont_tests::ReadGlyph;
 
 using testing_support::ListDir;
 using testing_support::ReadFile;
@@ -46,13 +50,6 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 bool Exists(const std::string& path) { return testing_support::PathExists(path); }
-
-// With CI=true every source font is installed (scripts/install-deps.sh): a
-// missing one fails the tests built on it instead of skipping them.
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
 
 struct SourceFont {
     const char* label;
@@ -119,34 +116,7 @@ private:
     std::unique_ptr<RunResult> latin_;
 };
 
-// Skips the test when its source font is not installed; fails it with CI=true.
-#define REQUIRE_FONT(font)                                                                   \
-    do {                                                                                     \
-        if (Exists((font).path)) break;                                                      \
-        if (InCi())                                                                          \
-            FAIL() << (font).label << " is not installed at " << (font).path                 \
-                   << "; with CI=true the tests built on it must run";                       \
-        GTEST_SKIP() << (font).label << " is not installed at " << (font).path               \
-                     << "; it is the source font of this test";                              \
-    } while (0)
 
-// A glyph as read back from a stroke font.
-struct ReadBack {
-    bool present = false;
-    font::GlyphOutline contours;
-};
-
-ReadBack ReadGlyph(const std::string& base, font::GlyphCode code) {
-    unsigned char buffer[1024];
-    font::StrokeFont reader;
-    reader.SetFont(base, buffer, sizeof buffer);
-    ReadBack glyph;
-    testing_support::OutlineRecorder recorder;
-    glyph.present = font::WalkGlyph(reader, code, recorder);
-    glyph.contours = recorder.outline;
-    reader.CloseFont();
-    return glyph;
-}
 
 std::uint32_t EntryAt(const std::string& file, std::size_t offset) {
     std::uint32_t entry = 0;
@@ -483,7 +453,7 @@ TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
     int checkedFonts = 0;
     for (const SourceFont* source : {&kGothic, &kLatin}) {
         if (!Exists(source->path)) {
-            if (InCi()) ADD_FAILURE() << source->label << " is not installed at " << source->path
+            if (mojifont_tests::InCi()) ADD_FAILURE() << source->label << " is not installed at " << source->path
                                       << "; with CI=true the tests built on it must run";
             continue;
         }
@@ -545,7 +515,7 @@ TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
         std::printf("  %s rows %s: %d written (%d from narrow glyphs), %d lacking, %zu + %zu bytes\n", source->label,
                     source->rows, present, narrow, lacking, files[0].size(), files[1].size());
     }
-    if (checkedFonts == 0 && InCi()) return;  // failed above
+    if (checkedFonts == 0 && mojifont_tests::InCi()) return;  // failed above
     if (checkedFonts == 0) GTEST_SKIP() << "neither " << kGothic.path << " nor " << kLatin.path << " is installed";
     std::vector<std::string> expectedFiles;
     for (const SourceFont* source : {&kGothic, &kLatin}) {

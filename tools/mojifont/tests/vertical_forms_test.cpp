@@ -31,9 +31,13 @@
 #include "font/vertical.h"
 #include "tests/outline_recorder.h"
 #include "tests/test_support.h"
+#include "tools/mojifont/tests/source_fonts.h"
 #include "tools/mojifont/vertical.h"
 
 namespace {
+
+using mojifont_tests::ReadBack;
+using mojifont_tests::ReadGlyph;
 
 using font::VerticalKind;
 using testing_support::ReadFile;
@@ -43,11 +47,6 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 bool Exists(const std::string& path) { return testing_support::PathExists(path); }
-
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
 
 struct SourceFont {
     const char* label;
@@ -61,16 +60,6 @@ const SourceFont kMincho{"IPA Mincho", MINCHO_FONT_PATH, "mincho"};
 // The rows of every character with a vertical form, and the forms' rows.
 const char* const kRows = "1,4,5,14,15";
 
-// Skips the test when its source font is not installed; fails it with CI=true.
-#define REQUIRE_FONT(font)                                                                   \
-    do {                                                                                     \
-        if (Exists((font).path)) break;                                                      \
-        if (InCi())                                                                          \
-            FAIL() << (font).label << " is not installed at " << (font).path                 \
-                   << "; with CI=true the tests built on it must run";                       \
-        GTEST_SKIP() << (font).label << " is not installed at " << (font).path               \
-                     << "; it is the source font of this test";                              \
-    } while (0)
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     RunOptions options;
@@ -79,23 +68,6 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 }
 
 constexpr int kGridMaxX = 1022;
-
-struct ReadBack {
-    bool present = false;
-    font::GlyphOutline contours;
-};
-
-ReadBack ReadGlyph(const std::string& base, font::GlyphCode code) {
-    unsigned char buffer[1024];
-    font::StrokeFont reader;
-    reader.SetFont(base, buffer, sizeof buffer);
-    ReadBack glyph;
-    testing_support::OutlineRecorder recorder;
-    glyph.present = font::WalkGlyph(reader, code, recorder);
-    glyph.contours = recorder.outline;
-    reader.CloseFont();
-    return glyph;
-}
 
 std::vector<font::VerticalForm> Forms() {
     std::size_t count = 0;
@@ -544,7 +516,7 @@ TEST(NoVertical, WritesTheFontWithoutRowsFourteenAndFifteen) {
     int checked = 0;
     for (const SourceFont* source : {&kGothic, &kMincho}) {
         if (!Exists(source->path)) {
-            if (InCi()) ADD_FAILURE() << source->label << " is not installed at " << source->path;
+            if (mojifont_tests::InCi()) ADD_FAILURE() << source->label << " is not installed at " << source->path;
             continue;
         }
         ++checked;
@@ -576,7 +548,7 @@ TEST(NoVertical, WritesTheFontWithoutRowsFourteenAndFifteen) {
         // All but the upright ones, which IPA fonts do not turn.
         EXPECT_GE(withCells, 56) << source->label;
     }
-    if (checked == 0 && !InCi()) GTEST_SKIP() << "neither IPA font is installed";
+    if (checked == 0 && !mojifont_tests::InCi()) GTEST_SKIP() << "neither IPA font is installed";
 }
 
 // mojicad in text mode, from a font with vertical forms and the same without:
