@@ -174,3 +174,97 @@ awk -v records="$records" -v runs="$runs" -v lines="$lines" -v bytes="$bytes" -v
   printf "  output MB per second       %.0f\n", xybytes / xyt / 1e6
   printf "  time / cat                 %.2f   (target <= 2, process start included)\n", xyratio
 }'
+
+# mojidxf against ezdxf's text2path (python3-ezdxf, with matplotlib's font
+# support) on the same 1,000 Japanese characters, 20 text lines of 50: the
+# whole mojidxf program (GOTHIC, cell 10) against text2path of IPA Gothic
+# in-process (imports and the font cache outside the time), its curves
+# flattened to the font's tolerance (0.5 of 1024 grid units) and written as
+# closed LWPOLYLINEs with saveas. Segments are the polylines' edges as ezdxf
+# reads them back from each file. DXF_RUNS (5) runs each, medians.
+dxf_runs=${DXF_RUNS:-5}
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+if [ ! -x "$bin/mojidxf" ]; then
+  echo "mojidxf against ezdxf's text2path: skipped, $bin/mojidxf is missing"
+elif ! why=$("$py" -c '
+import sys
+from matplotlib.font_manager import FontProperties, findfont
+from ezdxf.addons import text2path
+from ezdxf.tools import fonts
+f = findfont(FontProperties(family="IPAGothic"), fallback_to_default=False)
+if not f.endswith("ipag.ttf"):
+    sys.exit("matplotlib finds %s for IPAGothic, not ipag.ttf" % f)
+if not text2path.make_paths_from_str("漢", fonts.FontFace(family="IPAGothic"), size=7.3):
+    sys.exit("text2path draws nothing")
+' 2>&1); then
+  echo "mojidxf against ezdxf's text2path: skipped, text2path cannot run: $(echo "$why" | tail -n 1)"
+  echo "  (bash scripts/install-deps.sh python3-ezdxf python3-matplotlib fonts-ipafont-gothic)"
+else
+  LC_ALL=C.UTF-8 "$py" - "$work" "$bin/mojidxf" "$bin/GOTHIC" "$dxf_runs" <<'EOF'
+import random, statistics, subprocess, sys, time
+import ezdxf
+from ezdxf.addons import text2path
+from ezdxf.math import Matrix44
+from ezdxf.tools import fonts
+
+work, mojidxf, font, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+
+def sjis(row, cell):
+    lead = (row + 1) // 2 + (0x80 if row <= 62 else 0xC0)
+    trail = cell + (0x3F if cell <= 63 else 0x40) if row % 2 == 1 else cell + 0x9E
+    return bytes([lead, trail]).decode("cp932")
+
+rnd = random.Random(1000)
+def character():
+    k = rnd.random()
+    if k < 0.6:  # first-level kanji
+        row = rnd.randint(16, 47)
+        return sjis(row, rnd.randint(1, 51 if row == 47 else 94))
+    if k < 0.8:
+        return sjis(4, rnd.randint(1, 83))  # hiragana
+    return sjis(5, rnd.randint(1, 86))  # katakana
+lines = ["".join(character() for _ in range(50)) for _ in range(20)]
+assert sum(map(len, lines)) == 1000
+
+def segments(path):
+    doc = ezdxf.readfile(path)
+    return sum(len(e) for e in doc.modelspace().query("LWPOLYLINE"))
+
+ours = work + "/mojidxf.dxf"
+cmd = [mojidxf, "--font", font, "--width", "10", "--height", "10", "--step", "10", "-o", ours] + lines
+t_ours = []
+for _ in range(runs):
+    s = time.perf_counter()
+    subprocess.run(cmd, check=True)
+    t_ours.append(time.perf_counter() - s)
+
+theirs = work + "/text2path.dxf"
+face = fonts.FontFace(family="IPAGothic")
+size = 7.3  # text2path's size is the cap height; IPA Gothic's is 0.73 em: an em of 10
+distance = 0.5 / 1024 * 10
+def text2path_run():
+    doc = ezdxf.new("R2000")
+    doc.header["$INSUNITS"] = 4
+    msp = doc.modelspace()
+    for n, text in enumerate(lines):
+        m = Matrix44.translate(0, -10 * n, 0)
+        for p in text2path.make_paths_from_str(text, face, size=size, m=m):
+            msp.add_lwpolyline(list(p.flattening(distance)), close=True)
+    doc.saveas(theirs)
+text2path_run()  # warm: the font cache
+t_theirs = []
+for _ in range(runs):
+    s = time.perf_counter()
+    text2path_run()
+    t_theirs.append(time.perf_counter() - s)
+
+a, b = statistics.median(t_ours), statistics.median(t_theirs)
+sa, sb = segments(ours), segments(theirs)
+print("mojidxf against ezdxf %s text2path, 1000 Japanese characters in 20 lines, medians of %d runs" % (ezdxf.__version__, runs))
+print("  mojidxf (whole program)    %.4f s  %d segments  %.2f M segments per second" % (a, sa, sa / a / 1e6))
+print("  text2path (in process)     %.4f s  %d segments  %.2f M segments per second" % (b, sb, sb / b / 1e6))
+print("  ratio, segments per second %.0f x  (target >= 100)" % ((sa / a) / (sb / b)))
+print("  ratio, time for the text   %.0f x" % (b / a))
+EOF
+fi

@@ -44,7 +44,7 @@ if(MOJI_BUILDS_FONTS)
   endif()
 endif()
 
-set(MOJI_PROGRAMS mojicad mojixy)
+set(MOJI_PROGRAMS mojicad mojixy mojidxf)
 foreach(tool mojifont mojisvg)
   if(TARGET ${tool})
     list(APPEND MOJI_PROGRAMS ${tool})

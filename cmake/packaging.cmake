@@ -17,8 +17,10 @@ set(CPACK_PACKAGE_DESCRIPTION [=[
 mojicad, started by a host drawing program on its exchange file
 jwc_temp.txt, replaces the text items there by the line segments of their
 glyph outlines, or draws a text given on its command line. mojixy writes
-the outline points of a text to standard output. Both draw Shift-JIS text
-(JIS X 0208 and ASCII) with stroke fonts.]=])
+the outline points of a text to standard output. mojidxf writes a text,
+or the text items of an exchange file, as closed outline polylines in a
+DXF file. All draw Shift-JIS text (JIS X 0208 and ASCII) with stroke
+fonts.]=])
 if(MOJI_BUILDS_FONTS)
   string(APPEND CPACK_PACKAGE_DESCRIPTION [=[
  The default fonts GOTHIC and

@@ -1,7 +1,9 @@
 // Text laid out as placed glyphs, shared by every program that draws text:
-// the character loop that gives each character its cell, and the mapping of
-// a glyph's grid points into the cell, slanted. What a program does with the
-// placed points (turn and move them, write them) is its own.
+// the character loop that gives each character its cell, the mapping of a
+// glyph's grid points into the cell, slanted, and (layout/placement.cpp) the
+// one transform from grid to drawing: cell, slant, turn by the direction
+// angle, move to the origin. What a program does with the placed points
+// (write them as line records, as polylines) is its own.
 //
 // Every result that could leave the real type's range is checked where it
 // arises (util::InRealRange, run-time error 205); with the sizes the dumper
@@ -15,7 +17,12 @@
 #include "font/codes.h"
 #include "font/glyph_walk.h"
 #include "font/vertical.h"
+#include "util/number.h"
 #include "util/run_stop.h"
+
+namespace exchange {
+struct ExchangeState;
+}
 
 namespace layout {
 
@@ -97,5 +104,70 @@ inline bool WalkCharacter(font::StrokeFont& font, font::GlyphCode code, bool ver
     }
     return font::WalkGlyph(font, code, sink);
 }
+
+// A point of the drawing.
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+
+// The angle of a direction vector, counter-clockwise from the x axis, in
+// 0 .. 2 pi; the zero vector gives 3 pi / 2.
+double DirectionAngle(double dx, double dy);
+
+// The direction angle of text drawn without one: 0, or 3 pi / 2 (down) in
+// vertical writing.
+inline double DefaultAngle(bool vertical) { return vertical ? 3 * util::kPi / 2 : 0; }
+
+// The grid-to-drawing transform of one line of text: a grid point mapped
+// into the current cell (ToLine), slanted by the pitch, turned by the angle
+// and moved to the origin.
+class Placement {
+public:
+    Placement(Point origin, double angle, double pitch, bool vertical);
+    void SetCell(const Cell& cell) { cell_ = cell; }
+    Point Place(int x, int y) const;
+
+private:
+    Point origin_;
+    double sinAngle_;
+    double cosAngle_;
+    Slant slant_;
+    bool vertical_;
+    Cell cell_;
+};
+
+// Receives the placed points of the glyphs, contour by contour, in the order
+// of the glyph walk: no point repeats the one before it in the grid, though
+// two grid points may land on one placed point.
+class PlacedSink {
+public:
+    virtual ~PlacedSink() = default;
+    virtual void ContourStart(Point p) = 0;
+    virtual void ContourPoint(Point p) = 0;
+    virtual void ContourEnd() = 0;
+    // After each character's glyph (also one the font lacks).
+    virtual void GlyphEnd() {}
+};
+
+// What a line of text is drawn with.
+struct TextStyle {
+    double width = 10;   // full-width cell width
+    double height = 10;  // cell height
+    double step = 10;    // advance after a full-width character
+    double pitch = 0;    // slant, radians
+    bool vertical = false;
+};
+
+// Lays out the Shift-JIS text from origin at angle (radians), every glyph
+// point placed once and handed to sink.
+void LayoutText(font::StrokeFont& font, std::string_view text, const TextStyle& style, Point origin,
+                double angle, PlacedSink& sink);
+
+// The sizes a "cn" record sets for the texts after it: the text type's width,
+// height and gap from the host's tables times the scale of the group in
+// force; the step is width plus gap. False (the sizes stay as they were) for
+// a text type or group without a table entry.
+bool TextTypeSizes(const exchange::ExchangeState& state, TextStyle& style);
 
 }  // namespace layout

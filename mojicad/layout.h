@@ -1,12 +1,13 @@
-// The converter's text layout: characters along a writing direction, each
-// glyph contour mapped into its cell, slanted, turned, moved, and written as
-// line records.
+// The converter's drawing runs: the text laid out by layout/ (each glyph
+// contour mapped into its cell, slanted, turned, moved) and its placed points
+// written as line records.
 #pragma once
 
 #include "exchange/records.h"
 #include "exchange/session.h"
 #include "font/codes.h"
 #include "font/stroke_font.h"
+#include "layout/layout.h"
 #include "mojicad/settings.h"
 #include "util/number.h"
 
@@ -14,9 +15,8 @@ namespace mojicad {
 
 using util::kPi;
 
-// The angle of a direction vector, counter-clockwise from the x axis, in
-// 0 .. 2 pi; the zero vector gives 3 pi / 2.
-double DirectionAngle(double dx, double dy);
+// The angle of a direction vector (layout/layout.h).
+using layout::DirectionAngle;
 
 // What a drawing run works on; owned by the converter's main.
 struct Converter {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows release bundle, build-windows/moji-windows.zip: mojicad.exe,
-# mojixy.exe and the tools mojifont.exe and mojisvg.exe
+# mojixy.exe, mojidxf.exe and the tools mojifont.exe and mojisvg.exe
 # (scripts/build-windows.sh), the default fonts GOTHIC and MINCHO (the Linux
 # build's "fonts" target), sample mojicad.cfg and mojixy.cfg, a sample
 # exchange file jwc_temp.txt with try-mojicad.bat, which runs mojicad.exe on
@@ -25,7 +25,7 @@ fi
 out=build-windows/bundle
 rm -rf "$out"
 mkdir -p "$out/moji"
-programs=(mojicad.exe mojixy.exe mojifont.exe mojisvg.exe)
+programs=(mojicad.exe mojixy.exe mojidxf.exe mojifont.exe mojisvg.exe)
 for p in "${programs[@]}"; do
   cp "build-windows/bin/$p" "$out/moji/"
   x86_64-w64-mingw32-strip "$out/moji/$p"
@@ -96,6 +96,7 @@ mojicad and mojixy for Windows
 
 mojicad.exe    the CAD text converter, started by the host drawing program
 mojixy.exe     the coordinate dumper
+mojidxf.exe    writes text as outlines in a DXF file
 mojifont.exe   makes stroke fonts from TrueType and OpenType fonts
 mojisvg.exe    draws exchange files and mojixy's output as SVG pictures
 GOTHIC.qs1, GOTHIC.qs2, MINCHO.qs1, MINCHO.qs2   the default stroke fonts
@@ -104,7 +105,7 @@ jwc_temp.txt     a sample exchange file, as the host writes it
 try-mojicad.bat  runs mojicad.exe on the sample (see "Trying it")
 LICENSE.txt, FONTS-LICENSE.txt, FREETYPE-LICENSE.txt   the licences
 
-All four programs are 64-bit console programs and need no DLL beside them.
+All five programs are 64-bit console programs and need no DLL beside them.
 
 Trying it
 ---------
@@ -204,6 +205,25 @@ Its options (-FONT=, -SIZE=, -WIDTH=, -HEIGHT=, -PITCH=, -STEP=) may also
 stand in mojixy.cfg, which is read first; mojixy without arguments lists
 them.
 
+mojidxf
+-------
+
+mojidxf.exe writes a text as the outlines of its glyphs into a DXF file,
+which CAD programs open: one closed polyline per contour, outer contours
+counter-clockwise and holes clockwise, 1 unit = 1 mm, the same points as
+the lines mojicad.exe draws for the same text and sizes:
+     mojidxf --sjis -o text.dxf --width 5 ABC
+Text on the command line arrives as Shift-JIS (on a Japanese Windows), so
+Japanese text needs --sjis; without it the text is taken as UTF-8. Each
+further text is a line of its own. --vertical writes vertically, --pitch
+DEG slants, --angle DEG turns the text, --origin X,Y places it, --layer and
+--color set the layer and the colour, --fill adds a solid hatch per glyph,
+--r12 writes the older R12 format, and --font names the font (GOTHIC, in
+the current folder or beside mojidxf.exe, by default).
+     mojidxf --exchange jwc_temp.txt -o drawing.dxf
+draws the texts of an exchange file as mojicad.exe -C draws them.
+mojidxf --help lists the options.
+
 The tools
 ---------
 
@@ -229,7 +249,8 @@ mojisvg --help lists its options (--fill, --stroke, --size and more).
 Licences
 --------
 
-LICENSE.txt    mojicad, mojixy, mojifont, mojisvg and their documentation:
+LICENSE.txt    mojicad, mojixy, mojidxf, mojifont, mojisvg and their
+               documentation:
                the MIT License.
 FONTS-LICENSE.txt   GOTHIC and MINCHO, made from IPA Gothic and IPA
                Mincho: the IPA Font License Agreement v1.0 (in the

@@ -47,6 +47,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
+#include <cmath>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1039,7 +1042,7 @@ TEST_F(WindowsBundle, HoldsItsFilesWithWindowsLineEnds) {
     // The zip file's folder: the programs, the fonts, the samples and the
     // licences, nothing else; every text file in CR LF lines.
     std::vector<std::string> expected = {
-        "mojicad.exe", "mojixy.exe", "mojifont.exe", "mojisvg.exe",
+        "mojicad.exe", "mojixy.exe", "mojidxf.exe", "mojifont.exe", "mojisvg.exe",
         "GOTHIC.qs1", "GOTHIC.qs2", "MINCHO.qs1", "MINCHO.qs2",
         "mojicad.cfg", "mojixy.cfg", "jwc_temp.txt", "try-mojicad.bat",
         "INSTALL.txt", "LICENSE.txt", "FONTS-LICENSE.txt", "FREETYPE-LICENSE.txt", "HARFBUZZ-LICENSE.txt",
@@ -1221,6 +1224,121 @@ TEST_F(WindowsBundle, MojifontMakesTheSameFontsAsLinux) {
                     << c.bundleFont << ext << " differs";
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------- mojidxf
+
+// The bundle's mojidxf.exe and the Linux build's mojidxf on the same texts
+// and options with the bundle's GOTHIC: the same DXF file, byte for byte
+// (R2000 and R12, filled, vertical, slanted, turned, several lines), and the
+// sample exchange file through --exchange. The texts go to Linux in UTF-8 and
+// to Windows as code page 932 bytes (--sjis), as typed on a Japanese Windows.
+// Two DXF files alike line by line. The C libraries' sin, cos and atan of
+// MinGW and of glibc differ in the last bit now and then, so the numbers of a
+// slanted or turned text (written in the shortest form that reads back to
+// the same double) may differ in the last binary place where lastBit is set:
+// such a pair of numbers may lie at most two units in the last place apart.
+// Everything else must be the same byte for byte.
+void ExpectSameDxf(const std::string& onLinux, const std::string& onWindows, bool lastBit) {
+    if (!lastBit) {
+        EXPECT_TRUE(onWindows == onLinux) << "the Windows build's file differs from Linux's";
+        return;
+    }
+    std::istringstream a(onLinux);
+    std::istringstream b(onWindows);
+    std::string x;
+    std::string y;
+    int line = 0;
+    int lastBitApart = 0;
+    while (true) {
+        const bool moreA = static_cast<bool>(std::getline(a, x));
+        const bool moreB = static_cast<bool>(std::getline(b, y));
+        ASSERT_EQ(moreA, moreB) << "the files end at different lines, after line " << line;
+        if (!moreA) break;
+        ++line;
+        if (x == y) continue;
+        char* endX = nullptr;
+        char* endY = nullptr;
+        const double u = std::strtod(x.c_str(), &endX);
+        const double v = std::strtod(y.c_str(), &endY);
+        const bool numbers = !x.empty() && !y.empty() && *endX == '\r' && *endY == '\r';
+        ASSERT_TRUE(numbers) << "line " << line << ": \"" << x << "\" on Linux, \"" << y << "\" on Windows";
+        double step = u;
+        for (int i = 0; i < 2 && step != v; ++i) step = std::nextafter(step, v);
+        EXPECT_EQ(step, v) << "line " << line << ": " << x << " on Linux, " << y << " on Windows";
+        ++lastBitApart;
+    }
+    std::printf("[ dxf ] %d of %d lines a last bit apart\n", lastBitApart, line);
+}
+
+TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> texts;  // Shift-JIS
+        bool lastBit;                    // slanted or turned: see ExpectSameDxf
+    };
+    const std::string kanjiKana = "\x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x83\x4A\x83\x69" "ABC12";  // 漢字かなカナABC12
+    const std::string vertical = "\x8F\x63\x8F\x91\x82\xAB\x81\x75\x83\x65\x83\x4C\x83\x58\x83\x67\x81\x76\x81\x5B\x81\x42";  // 縦書き「テキスト」ー。
+    const Case cases[] = {
+        {"horizontal, R2000", {"--width", "5", "--height", "6", "--step", "5.5", "--origin", "10,20"}, {kanjiKana},
+         false},
+        {"horizontal, R12", {"--width", "5", "--height", "6", "--step", "5.5", "--origin", "10,20", "--r12"},
+         {kanjiKana}, false},
+        {"vertical and slanted, R2000, layer and colour",
+         {"--vertical", "--pitch", "-20", "--width", "7", "--layer", "TATE", "--color", "3"}, {vertical}, true},
+        {"vertical and slanted, R12", {"--vertical", "--pitch", "15", "--r12"}, {vertical}, true},
+        {"filled, turned, two lines", {"--fill", "--angle", "30", "--height", "12"}, {kanjiKana, vertical}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunOptions options;
+        options.captureStderr = true;
+
+        std::vector<std::string> args = {"--font", kWindowsBinDir + "/GOTHIC", "-o", dir / "linux.dxf"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        for (const std::string& t : c.texts) args.push_back(ForWine(t));  // UTF-8
+        options.env = {"LC_ALL=C.UTF-8"};
+        const RunResult onLinux = testing_support::Run(MOJIDXF_PATH, args, options);
+
+        args = {"--font", OnDriveZ(kWindowsBinDir + "/GOTHIC"), "-o", OnDriveZ(dir / "windows.dxf"), "--sjis"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        for (const std::string& t : c.texts) args.push_back(ForWine(t));  // arrives as code page 932
+        options.env = {std::string("LC_ALL=") + kJapaneseLocale};
+        const RunResult onWindows = testing_support::RunUnderWine(kWindowsBinDir + "/mojidxf.exe", args, options);
+
+        ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
+        ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
+        const std::string linuxFile = ReadFile(dir / "linux.dxf");
+        // A DXF file with polylines (LWPOLYLINE in R2000, POLYLINE in R12).
+        ASSERT_NE(linuxFile.find("POLYLINE\r\n"), std::string::npos) << "no polylines in the file";
+        ASSERT_GE(linuxFile.size(), 5u);
+        ASSERT_EQ(linuxFile.substr(linuxFile.size() - 5), "EOF\r\n") << "not a whole DXF file";
+        ExpectSameDxf(linuxFile, ReadFile(dir / "windows.dxf"), c.lastBit);
+    }
+
+    // The sample exchange file.
+    for (const bool r12 : {false, true}) {
+        SCOPED_TRACE(r12 ? "exchange file, R12" : "exchange file, R2000");
+        TempDir dir;
+        RunOptions options;
+        options.captureStderr = true;
+        options.env = {"LC_ALL=C"};
+        std::vector<std::string> args = {"--font", kWindowsBinDir + "/GOTHIC", "--exchange",
+                                         kWindowsBinDir + "/jwc_temp.txt", "-o", dir / "linux.dxf"};
+        if (r12) args.push_back("--r12");
+        const RunResult onLinux = testing_support::Run(MOJIDXF_PATH, args, options);
+        args = {"--font", OnDriveZ(kWindowsBinDir + "/GOTHIC"), "--exchange", OnDriveZ(kWindowsBinDir + "/jwc_temp.txt"),
+                "-o", OnDriveZ(dir / "windows.dxf")};
+        if (r12) args.push_back("--r12");
+        options.env = {std::string("LC_ALL=") + kJapaneseLocale};
+        const RunResult onWindows = testing_support::RunUnderWine(kWindowsBinDir + "/mojidxf.exe", args, options);
+        ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
+        ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
+        // The host's records turn texts by their own directions.
+        ExpectSameDxf(ReadFile(dir / "linux.dxf"), ReadFile(dir / "windows.dxf"), true);
     }
 }
 

@@ -1,0 +1,18 @@
+// mojidxf: writes text, or the text items of an exchange file, as the closed
+// outline polylines of its glyphs in a DXF file.
+#include "mojidxf/program.h"
+#include "platform/platform.h"
+#include "util/files.h"
+#include "util/program.h"
+
+int main(int argc, char** argv) {
+    platform::PrepareStandardStreams();
+    platform::InstallInterruptHandler();
+    util::OutputBuffer out;
+    return util::RunProgram(out, [&] {
+        // The words as the system passes them: a text argument may hold blanks.
+        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        const std::string directory = util::ProgramDirectory(platform::ProgramPath(argc > 0 ? argv[0] : nullptr));
+        return mojidxf::DxfMain(args, directory, out);
+    });
+}

@@ -1,0 +1,375 @@
+#include "mojidxf/program.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "exchange/records.h"
+#include "font/jis_unicode.h"
+#include "font/stroke_font.h"
+#include "layout/layout.h"
+#include "mojidxf/dxf.h"
+#include "platform/platform.h"
+#include "util/files.h"
+#include "util/number.h"
+#include "util/run_stop.h"
+
+namespace mojidxf {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mojidxf [options] TEXT... > out.dxf\n"
+    "       mojidxf --exchange FILE [options] > out.dxf\n"
+    "Writes text as the closed outline polylines of its glyphs (1 unit = 1 mm).\n"
+    "  -o, --output FILE     write FILE (replaced only when complete) instead of standard output\n"
+    "  --font BASE           stroke font base name (BASE.qs1, BASE.qs2; default GOTHIC, looked up\n"
+    "                        in the current directory, then beside the program)\n"
+    "  --width W             full-width cell width (default 10)\n"
+    "  --height H            cell height (default: the width)\n"
+    "  --step S              advance after a full-width character (default: the width)\n"
+    "  --pitch DEG           slant (-60 to 60 degrees)\n"
+    "  --angle DEG           writing direction, counter-clockwise from the x axis\n"
+    "  --direction DX,DY     writing direction as a vector\n"
+    "  --vertical            vertical writing (default direction: down)\n"
+    "  --origin X,Y          where the first line starts (default 0,0)\n"
+    "  --file FILE           one text line per line of FILE\n"
+    "  --line-pitch D        distance between lines (default 1.5 x height); lines go down,\n"
+    "                        to the left in vertical writing\n"
+    "  --layer NAME          layer of the entities (default TEXT)\n"
+    "  --color N             ACI color 0 to 256 (default 7)\n"
+    "  --r12                 R12 (AC1009) POLYLINE entities instead of R2000 (AC1015) LWPOLYLINE\n"
+    "  --fill                each glyph also as a solid HATCH (R2000 only)\n"
+    "  --sjis                text arguments and --file lines are Shift-JIS (default UTF-8)\n"
+    "  --exchange FILE       draw every \"ch\" and \"cv\" record of an exchange file as mojicad -C does\n"
+    "  --help                this text\n";
+
+// A usage error: its one line goes to standard error.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+double Number(const std::string& option, const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+        throw UsageError(option + ": not a number: \"" + text + "\"");
+    }
+    return value;
+}
+
+double NumberIn(const std::string& option, const std::string& text, double lowest, double highest) {
+    const double value = Number(option, text);
+    if (value < lowest || value > highest) {
+        throw UsageError(option + ": " + text + " lies outside " + util::RealText(lowest).substr(1) + " to " +
+                         util::RealText(highest).substr(1));
+    }
+    return value;
+}
+
+layout::Point Pair(const std::string& option, const std::string& text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) throw UsageError(option + ": expected X,Y, got \"" + text + "\"");
+    return {Number(option, text.substr(0, comma)), Number(option, text.substr(comma + 1))};
+}
+
+struct Options {
+    std::optional<std::string> output;
+    std::string fontBase = "GOTHIC";
+    double width = 10;
+    std::optional<double> height;
+    std::optional<double> step;
+    double pitch = 0;  // radians
+    std::optional<double> angle;
+    bool vertical = false;
+    layout::Point origin;
+    std::optional<std::string> file;
+    std::optional<double> linePitch;
+    bool sjis = false;
+    bool help = false;
+    std::optional<std::string> exchange;
+    std::vector<std::string> texts;
+    DxfOptions dxf;
+};
+
+Options ReadOptions(const std::vector<std::string>& args) {
+    Options o;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            o.texts.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (arg.compare(0, 2, "--") == 0) {
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+            }
+        }
+        auto flag = [&](bool& target) {
+            if (inlineValue) throw UsageError(name + " takes no value");
+            target = true;
+        };
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+            return args[++i];
+        };
+        if (name == "--help" || name == "-h") {
+            flag(o.help);
+        } else if (name == "--vertical") {
+            flag(o.vertical);
+        } else if (name == "--sjis") {
+            flag(o.sjis);
+        } else if (name == "--fill") {
+            flag(o.dxf.fill);
+        } else if (name == "--r12") {
+            bool r12 = false;
+            flag(r12);
+            if (r12) o.dxf.version = DxfVersion::R12;
+        } else if (name == "-o" || name == "--output") {
+            o.output = value();
+        } else if (name == "--font") {
+            o.fontBase = value();
+        } else if (name == "--width") {
+            o.width = NumberIn(name, value(), 0.01, 1000);
+        } else if (name == "--height") {
+            o.height = NumberIn(name, value(), 0.01, 1000);
+        } else if (name == "--step") {
+            o.step = NumberIn(name, value(), 0, 1000);
+        } else if (name == "--pitch") {
+            o.pitch = NumberIn(name, value(), -60, 60) * util::kPi / 180;
+        } else if (name == "--angle") {
+            o.angle = Number(name, value()) * util::kPi / 180;
+        } else if (name == "--direction") {
+            const layout::Point d = Pair(name, value());
+            o.angle = layout::DirectionAngle(d.x, d.y);
+        } else if (name == "--origin") {
+            o.origin = Pair(name, value());
+        } else if (name == "--file") {
+            o.file = value();
+        } else if (name == "--line-pitch") {
+            o.linePitch = Number(name, value());
+        } else if (name == "--layer") {
+            o.dxf.layer = value();
+            if (o.dxf.layer.empty() || o.dxf.layer.find_first_of("<>/\\\":;?*|=`,\r\n") != std::string::npos) {
+                throw UsageError("--layer: \"" + o.dxf.layer + "\" is no layer name");
+            }
+        } else if (name == "--color") {
+            const std::string text = value();
+            const double color = NumberIn(name, text, 0, 256);
+            if (color != std::trunc(color)) throw UsageError(name + ": " + text + " is no whole number");
+            o.dxf.color = static_cast<int>(color);
+        } else if (name == "--exchange") {
+            o.exchange = value();
+        } else {
+            throw UsageError("unknown option " + arg + " (--help lists the options)");
+        }
+    }
+    return o;
+}
+
+// A text in Shift-JIS: as it is with --sjis, else converted from UTF-8.
+std::string ShiftJis(const std::string& text, bool sjis, const std::string& where) {
+    if (sjis) return text;
+    std::string out;
+    if (!font::Utf8ToShiftJis(text, out)) {
+        throw UsageError(where + " is not valid UTF-8 (--sjis takes Shift-JIS bytes)");
+    }
+    return out;
+}
+
+// The lines of a text file, LF or CR LF line ends.
+std::vector<std::string> FileLines(const std::string& path) {
+    platform::File file;
+    if (!file.OpenRead(path)) throw UsageError("cannot read " + path);
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const long n = file.Read(block, sizeof block);
+        if (n < 0) util::FailIo(platform::IoOp::Read);
+        if (n == 0) break;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Collects each glyph's placed contours for the document.
+class GlyphCollector : public layout::PlacedSink {
+public:
+    explicit GlyphCollector(DxfDocument& document) : document_(document) {}
+    void ContourStart(layout::Point p) override {
+        contours_.emplace_back();
+        Add(p);
+    }
+    void ContourPoint(layout::Point p) override { Add(p); }
+    void ContourEnd() override {}
+    void GlyphEnd() override {
+        if (!contours_.empty()) document_.AddGlyph(std::move(contours_));
+        contours_.clear();
+    }
+
+private:
+    // As the line records do: a point beyond the real type's range ends the
+    // run with run-time error 205.
+    void Add(layout::Point p) { contours_.back().push_back({util::InRealRange(p.x), util::InRealRange(p.y)}); }
+
+    DxfDocument& document_;
+    std::vector<Contour> contours_;
+};
+
+void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::TextStyle style,
+                      GlyphCollector& collector) {
+    util::TextFileReader incoming;
+    incoming.Open(path);
+    exchange::ExchangeState state;
+    state.recordCode = exchange::code::kStarted;
+    do {
+        exchange::ReadRecord(state, incoming);
+        const exchange::RecordCode rc = state.recordCode;
+        if (rc == exchange::code::kHorizontalText || rc == exchange::code::kVerticalText) {
+            style.vertical = rc == exchange::code::kVerticalText;
+            layout::LayoutText(font, state.recordText, style, {state.recordValues[1], state.recordValues[2]},
+                               layout::DirectionAngle(state.recordValues[3], state.recordValues[4]), collector);
+        } else if (rc == exchange::code::kTextType) {
+            layout::TextTypeSizes(state, style);
+        }
+    } while (state.recordCode != exchange::code::kEndOfFile);
+    incoming.Close();
+}
+
+// Writes the document to path through a temporary file beside it, which
+// replaces path only when complete; an interrupt or a failure removes it.
+void WriteFile(const DxfDocument& document, const std::string& path) {
+    const std::string temporary = path + "." + std::to_string(platform::ProcessId()) + ".tmp";
+    platform::SetInterruptCleanup(temporary);
+    util::OutputBuffer out;
+    try {
+        platform::File file;
+        if (!file.Create(temporary)) {
+            platform::WriteStandardError("mojidxf: cannot create " + temporary);
+            util::FailIo(platform::IoOp::Create);
+        }
+        out.Attach(std::move(file));
+        document.Write(out);
+        out.FlushToDisk();
+        out.Close();
+        if (!platform::ReplaceFile(temporary, path)) util::FailIo(platform::IoOp::Rename);
+    } catch (...) {
+        out.Abandon();
+        platform::RemoveFile(temporary);
+        platform::ClearInterruptCleanup();
+        throw;
+    }
+    platform::ClearInterruptCleanup();
+}
+
+int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {
+    const Options o = ReadOptions(args);
+    if (o.help) {
+        out.Append(kUsage);
+        return 0;
+    }
+    if (o.dxf.fill && o.dxf.version == DxfVersion::R12) {
+        throw UsageError("--fill needs R2000: R12 has no HATCH (leave out --r12)");
+    }
+    std::vector<std::string> lines;
+    if (o.exchange) {
+        if (!o.texts.empty() || o.file) throw UsageError("--exchange takes no TEXT and no --file");
+        if (!util::FileExists(*o.exchange)) throw UsageError("no exchange file " + *o.exchange);
+    } else {
+        for (std::size_t i = 0; i < o.texts.size(); ++i) {
+            lines.push_back(ShiftJis(o.texts[i], o.sjis, "text argument " + std::to_string(i + 1)));
+        }
+        if (o.file) {
+            const std::vector<std::string> fileLines = FileLines(*o.file);
+            for (std::size_t i = 0; i < fileLines.size(); ++i) {
+                lines.push_back(ShiftJis(fileLines[i], o.sjis, *o.file + " line " + std::to_string(i + 1)));
+            }
+        }
+        if (lines.empty()) throw UsageError("no text: give TEXT arguments or --file FILE (--help)");
+    }
+
+    const std::string base = util::LocateFontBase(o.fontBase, programDirectory);
+    if (!util::FileExists(platform::FindFileIgnoringCase(base + ".qs1"))) {
+        throw UsageError(util::FontNotFoundHint(base + ".qs1", programDirectory, true));
+    }
+    unsigned char buffer[1024];
+    font::StrokeFont font;
+    font.SetFont(base, buffer, sizeof buffer);
+
+    layout::TextStyle style;
+    style.width = o.width;
+    style.height = o.height.value_or(o.width);
+    style.step = o.step && *o.step != 0 ? *o.step : o.width;
+    style.pitch = o.pitch;
+    style.vertical = o.vertical;
+
+    DxfDocument document(o.dxf);
+    GlyphCollector collector(document);
+    try {
+        if (o.exchange) {
+            DrawExchangeFile(*o.exchange, font, style, collector);
+        } else {
+            const double angle = o.angle.value_or(layout::DefaultAngle(o.vertical));
+            const double pitch = o.linePitch.value_or(1.5 * style.height);
+            // Each line one line pitch further: down, or to the left in
+            // vertical writing (the writing direction turned clockwise).
+            const double across = util::InRealRange(pitch);
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                layout::Point origin = o.origin;
+                if (k > 0) {
+                    const double d = util::InRealRange(across * static_cast<double>(k));
+                    origin = {util::InRealRange(o.origin.x + d * std::sin(angle)),
+                              util::InRealRange(o.origin.y - d * std::cos(angle))};
+                }
+                layout::LayoutText(font, lines[k], style, origin, angle, collector);
+            }
+        }
+    } catch (const util::RunStop& stop) {
+        if (stop.kind() != util::RunStop::Kind::FontNotFound) throw;
+        font.CloseFont();
+        throw UsageError(util::FontNotFoundHint(stop.fileName(), programDirectory, false));
+    }
+    font.CloseFont();
+
+    if (o.output) {
+        WriteFile(document, *o.output);
+    } else {
+        document.Write(out);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int DxfMain(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {
+    try {
+        return Run(args, programDirectory, out);
+    } catch (const UsageError& error) {
+        platform::WriteStandardError(std::string("mojidxf: ") + error.what());
+        return 2;
+    }
+}
+
+}  // namespace mojidxf

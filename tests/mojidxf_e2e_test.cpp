@@ -1,0 +1,335 @@
+// The built mojidxf, run in a temporary directory with a small fixture font:
+// its polylines' vertices against mojicad's line records for the same text
+// and settings, its line placement, its errors, and its output files.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <csignal>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/dxf_groups.h"
+#include "tests/fixtures.h"
+#include "tests/test_support.h"
+#include "util/real_text.h"
+#include "util/run_stop.h"
+
+using namespace fixtures;
+
+namespace {
+
+const std::string kUtf8AB = "\xef\xbc\xa1\xef\xbc\xa2";  // ＡＢ in UTF-8
+
+// The converter's font with Ａ given a hole: the outer contour runs clockwise
+// once drawn (y up), the hole clockwise too, so that the one is reversed and
+// the other kept.
+font::StrokeFontWriter DxfFont() {
+    font::StrokeFontWriter w = ConverterFont();
+    w.SetGlyph(0x0321, {{{0, 0}, {682, 0}, {682, 1023}, {0, 1023}}, {{200, 300}, {500, 300}, {500, 700}, {200, 700}}});
+    return w;
+}
+
+using Contours = std::vector<std::vector<std::string>>;  // points as "x y" in the 17-character form
+
+double Read(const std::string& text) {
+    double x = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    return x;
+}
+
+// mojicad's line records, contour by contour: each contour's points in order
+// (the start of each segment; the last segment closes the contour).
+Contours CadContours(const std::string& exchange) {
+    Contours all;
+    std::string start;
+    bool open = false;
+    std::size_t pos = 0;
+    while (pos < exchange.size()) {
+        std::size_t end = exchange.find("\r\n", pos);
+        if (end == std::string::npos) end = exchange.size();
+        const std::string line = exchange.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.size() != 4 * 17 + 3 || line[0] == 'h') continue;
+        const std::string p1 = line.substr(0, 17) + " " + line.substr(18, 17);
+        const std::string p2 = line.substr(36, 17) + " " + line.substr(54, 17);
+        if (!open) {
+            all.emplace_back();
+            start = p1;
+            open = true;
+        }
+        all.back().push_back(p1);
+        if (p2 == start) open = false;
+    }
+    EXPECT_FALSE(open) << "a contour without its closing segment";
+    return all;
+}
+
+// The DXF file's closed polylines, their vertices in the same form.
+Contours DxfContours(const std::string& dxf, std::vector<int>* signs = nullptr) {
+    Contours all;
+    for (const dxf_groups::Polyline& p : dxf_groups::Polylines(dxf_groups::Parse(dxf))) {
+        EXPECT_EQ(p.flags & 1, 1) << "an open polyline";
+        all.emplace_back();
+        double area = 0;
+        for (std::size_t i = 0; i < p.vertices.size(); ++i) {
+            const auto& a = p.vertices[i];
+            const auto& b = p.vertices[(i + 1) % p.vertices.size()];
+            area += Read(a.first) * Read(b.second) - Read(b.first) * Read(a.second);
+            all.back().push_back(util::RealText(Read(a.first)) + " " + util::RealText(Read(a.second)));
+        }
+        if (signs != nullptr) signs->push_back((area > 0) - (area < 0));
+    }
+    return all;
+}
+
+// The DXF's contours are mojicad's, each as it came or reversed with its
+// first point kept; signs: the winding of each (1 counter-clockwise).
+void ExpectSameContours(const std::string& dxf, const std::string& exchange, const std::vector<int>& signs) {
+    std::vector<int> dxfSigns;
+    const Contours d = DxfContours(dxf, &dxfSigns);
+    const Contours c = CadContours(exchange);
+    ASSERT_FALSE(c.empty());
+    ASSERT_EQ(d.size(), c.size());
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        std::vector<std::string> reversed = c[i];
+        std::reverse(reversed.begin() + 1, reversed.end());
+        EXPECT_TRUE(d[i] == c[i] || d[i] == reversed) << "contour " << i << " starts " << d[i][0] << " / " << c[i][0];
+    }
+    EXPECT_EQ(dxfSigns, signs);
+}
+
+class MojidxfRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir((dir_ / "prog").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((dir_ / "work").c_str(), 0755), 0);
+        testing_support::CopyFile(MOJICAD_PATH, dir_ / "prog/mojicad");
+        testing_support::CopyFile(MOJIDXF_PATH, dir_ / "prog/mojidxf");
+        WriteFile(dir_ / "prog/mojicad.cfg", "fix\r\n");
+        ASSERT_TRUE(DxfFont().Write(Work("fix")));
+    }
+
+    std::string Work(const std::string& name) const { return dir_ / ("work/" + name); }
+
+    RunResult Dxf(const std::vector<std::string>& args, RunOptions options = RunOptions()) const {
+        options.cwd = dir_ / "work";
+        options.env = {"LC_ALL=C"};
+        options.captureStderr = true;
+        return testing_support::Run(dir_ / "prog/mojidxf", args, options);
+    }
+
+    // mojicad's result on the host's file.
+    std::string Cad(const std::string& host, const std::vector<std::string>& args) const {
+        WriteFile(Work("jwc_temp.txt"), host);
+        RunOptions options;
+        options.cwd = dir_ / "work";
+        options.env = {"LC_ALL=C"};
+        const RunResult r = testing_support::Run(dir_ / "prog/mojicad", args, options);
+        EXPECT_EQ(r.status, 0);
+        return ReadFile(Work("jwc_temp.txt"));
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(MojidxfRun, TextModeVerticesAreMojicads) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> cadArgs;
+        std::vector<std::string> dxfArgs;
+        std::vector<int> signs;
+    };
+    const std::string sjisAB = kA + kB;
+    const Case cases[] = {
+        {"sizes and pitch",
+         {"-W5", "-H7", "-S6", "-P15", sjisAB},
+         {"--font", "fix", "--width", "5", "--height=7", "--step", "6", "--pitch", "15", "--origin", "100,200", kUtf8AB},
+         {1, -1, 0}},
+        {"vertical", {"-D1", "-W3", "-P-20", sjisAB + "a" + kA},
+         {"--font=fix", "--vertical", "--width", "3", "--pitch=-20", "--origin=100,200", kUtf8AB + "a\xef\xbc\xa1"},
+         {1, -1, 0, 1, -1}},
+        {"R12, Shift-JIS", {"-W12", "-P30", sjisAB}, {"--r12", "--sjis", "--font", "fix", "--width", "12",
+                                                       "--pitch", "30", "--origin", "100,200", sjisAB},
+         {1, -1, 0}},
+        {"filled", {"-W2", "-H9", sjisAB}, {"--fill", "--font", "fix", "--width", "2", "--height", "9",
+                                            "--origin", "100,200", kUtf8AB},
+         {1, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string exchange = Cad(CrLf({"hp 1 100 200"}), c.cadArgs);
+        const RunResult r = Dxf(c.dxfArgs);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.errors, "");
+        ExpectSameContours(r.output, exchange, c.signs);
+    }
+}
+
+TEST_F(MojidxfRun, ExchangeModeVerticesAreMojicads) {
+    // The host's selection (its sizes from "cn", "hs", "hcw", "hch", "hcd"),
+    // with texts in other directions after it.
+    const std::string host = CrLf(Join({kSelection,
+                                        {"cn2", "ch -50 30 1 1 \"" + kA, "lg0", "cv 7 -8 -1 2 \"" + kA + kB,
+                                         "cn9", "ch 1 1 0 -1 \"" + kB + kA}}));
+    WriteFile(Work("host.txt"), host);
+    const std::string exchange = Cad(host, {"-C"});
+    for (const char* version : {"--r12", "--fill"}) {
+        SCOPED_TRACE(version);
+        const RunResult r = Dxf({"--exchange", "host.txt", "--font", "fix", version});
+        ASSERT_EQ(r.status, 0) << r.errors;
+        ExpectSameContours(r.output, exchange, {1, -1, 0, 1, -1, 0, 1, -1, 1, -1, 0, 0, 1, -1});
+    }
+}
+
+TEST_F(MojidxfRun, LinesFollowOneAnother) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        double dx, dy;  // from each line to the next
+    };
+    const Case cases[] = {
+        {"down by the line pitch", {"--line-pitch", "20"}, 0, -20},
+        {"to the left in vertical writing", {"--vertical", "--line-pitch=20"}, -20, 0},
+        {"1.5 heights by default", {"--height", "8"}, 0, -12},
+        {"across a turned line", {"--direction", "0,1", "--line-pitch", "4"}, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--font", "fix", "--origin", "3,4", "--pitch", "10"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        WriteFile(Work("lines.txt"), kUtf8AB + "\r\n" + kUtf8AB + "\n");
+        for (const std::vector<std::string>& texts : {std::vector<std::string>{kUtf8AB, kUtf8AB},
+                                                      std::vector<std::string>{"--file", "lines.txt"}}) {
+            std::vector<std::string> all = args;
+            all.insert(all.end(), texts.begin(), texts.end());
+            const RunResult r = Dxf(all);
+            ASSERT_EQ(r.status, 0) << r.errors;
+            const std::vector<dxf_groups::Polyline> p = dxf_groups::Polylines(dxf_groups::Parse(r.output));
+            ASSERT_EQ(p.size(), 6u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                ASSERT_EQ(p[i].vertices.size(), p[i + 3].vertices.size());
+                for (std::size_t k = 0; k < p[i].vertices.size(); ++k) {
+                    EXPECT_NEAR(Read(p[i + 3].vertices[k].first) - Read(p[i].vertices[k].first), c.dx, 1e-9);
+                    EXPECT_NEAR(Read(p[i + 3].vertices[k].second) - Read(p[i].vertices[k].second), c.dy, 1e-9);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MojidxfRun, BadInputsAreOneLineAndAFailure) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the start of the one line on standard error
+    };
+    const Case cases[] = {
+        {{"--font", "fix", "--bogus", "A"}, "mojidxf: unknown option --bogus"},
+        {{"--font", "fix", "--width"}, "mojidxf: --width needs a value"},
+        {{"--font", "fix", "--width=1,5", "A"}, "mojidxf: --width: not a number"},
+        {{"--font", "nofont", "A"}, "mojidxf: font file nofont.qs1 not found"},
+        {{"A"}, "mojidxf: font file GOTHIC.qs1 not found"},
+        {{"--font", "fix", "\x82\x60"}, "mojidxf: text argument 1 is not valid UTF-8"},
+        {{"--font", "fix"}, "mojidxf: no text"},
+        {{"--font", "fix", "--file", "missing.txt"}, "mojidxf: cannot read missing.txt"},
+        {{"--fill", "--r12", "A"}, "mojidxf: --fill needs R2000"},
+        {{"--exchange", "missing.txt"}, "mojidxf: no exchange file missing.txt"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Dxf(c.args);
+        SCOPED_TRACE(c.message);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors.rfind(c.message, 0), 0u) << r.errors;
+        EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;
+    }
+    // The missing font's message names both places tried.
+    const RunResult r = Dxf({"--font", "nofont", "A"});
+    EXPECT_NE(r.errors.find(dir_ / "work"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(dir_ / "prog/"), std::string::npos) << r.errors;
+}
+
+TEST_F(MojidxfRun, DefaultFontBesideTheProgram) {
+    ASSERT_TRUE(DxfFont().Write(dir_ / "prog/GOTHIC"));
+    const RunResult beside = Dxf({kUtf8AB});
+    ASSERT_EQ(beside.status, 0) << beside.errors;
+    const RunResult named = Dxf({"--font", "fix", kUtf8AB});
+    EXPECT_EQ(beside.output, named.output);
+    EXPECT_EQ(dxf_groups::Polylines(dxf_groups::Parse(beside.output)).size(), 3u);
+}
+
+TEST_F(MojidxfRun, OutputFileIsWholeOrAbsent) {
+    const std::vector<std::string> args = {"--font", "fix", "--fill", kUtf8AB, kUtf8AB};
+    const std::string expected = Dxf(args).output;
+    ASSERT_GT(expected.size(), 4000u);
+
+    // Written in full, with nothing else left beside it.
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.end(), {"-o", "out.dxf"});
+    RunResult r = Dxf(toFile);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(ReadFile(Work("out.dxf")), expected);
+    EXPECT_EQ(testing_support::ListDir(Work("")),
+              (std::vector<std::string>{"fix.qs1", "fix.qs2", "out.dxf"}));
+
+    // A write that fails part way (the file size limit) leaves the old file
+    // as it was, and no temporary one.
+    WriteFile(Work("out.dxf"), "old");
+    RunOptions limited;
+    limited.fileSizeLimit = 1000;
+    r = Dxf(toFile, limited);
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.output, util::RuntimeErrorLine(101, util::PlaceOf(platform::IoOp::Write)) + "\r\n");
+    EXPECT_EQ(ReadFile(Work("out.dxf")), "old");
+    EXPECT_EQ(testing_support::ListDir(Work("")),
+              (std::vector<std::string>{"fix.qs1", "fix.qs2", "out.dxf"}));
+
+    // Standard output on a full device.
+    RunOptions full;
+    full.stdoutPath = "/dev/full";
+    r = Dxf(args, full);
+    EXPECT_EQ(r.status, 101);
+}
+
+TEST_F(MojidxfRun, SignalAtEverySystemCallLeavesOldOrNewFile) {
+    // SIGTERM at each system call of a run with -o, on the way in and out:
+    // the target is the old file or the whole new one, and no temporary
+    // file stays beside it.
+    if (!testing_support::CanTraceChildren()) GTEST_SKIP() << "this system lets no test trace its child";
+    const std::vector<std::string> args = {"--font", "fix", kUtf8AB, "-o", "out.dxf"};
+    WriteFile(Work("out.dxf"), "old");
+    RunOptions whole;
+    whole.signalAtSystemCall = 1 << 30;
+    const RunResult complete = Dxf(args, whole);
+    ASSERT_EQ(complete.status, 0) << complete.errors;
+    const std::string written = ReadFile(Work("out.dxf"));
+    ASSERT_NE(written, "old");
+    const int stops = complete.systemCallStops;
+    ASSERT_GT(stops, 10);
+    int old = 0;
+    for (int stop = 0; stop < stops; ++stop) {
+        SCOPED_TRACE("SIGTERM at stop " + std::to_string(stop) + " of " + std::to_string(stops));
+        WriteFile(Work("out.dxf"), "old");
+        RunOptions options;
+        options.signalAtSystemCall = stop;
+        options.interruptSignal = SIGTERM;
+        const RunResult r = Dxf(args, options);
+        ASSERT_TRUE(r.signalSent);
+        const std::string now = ReadFile(Work("out.dxf"));
+        EXPECT_TRUE(now == "old" || now == written) << now.substr(0, 40);
+        old += now == "old";
+        if (r.status != 0) {
+            EXPECT_EQ(r.status, 128 + SIGTERM);
+        }
+        EXPECT_EQ(testing_support::ListDir(Work("")), (std::vector<std::string>{"fix.qs1", "fix.qs2", "out.dxf"}));
+    }
+    // Both ends were reached: stopped before the rename, and after it.
+    EXPECT_GT(old, 0);
+    EXPECT_LT(old, stops);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The DXF writer: contour orientation, the number form, and the structure of
+// both versions' files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mojidxf/dxf.h"
+#include "platform/platform.h"
+#include "tests/dxf_groups.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using layout::Point;
+using mojidxf::Contour;
+using mojidxf::DxfDocument;
+using mojidxf::DxfOptions;
+using mojidxf::DxfVersion;
+
+Contour Square(double x0, double y0, double size, bool counterClockwise) {
+    Contour c = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
+    if (!counterClockwise) std::reverse(c.begin() + 1, c.end());
+    return c;
+}
+
+TEST(DxfWinding, OuterCounterClockwiseHolesClockwise) {
+    struct Case {
+        const char* name;
+        std::vector<Contour> contours;
+        std::vector<bool> holes;
+    };
+    const Case cases[] = {
+        {"square with a square hole, both clockwise", {Square(0, 0, 10, false), Square(3, 3, 4, false)}, {false, true}},
+        {"both counter-clockwise", {Square(0, 0, 10, true), Square(3, 3, 4, true)}, {false, true}},
+        {"already right", {Square(0, 0, 10, true), Square(3, 3, 4, false)}, {false, true}},
+        {"hole listed first", {Square(3, 3, 4, true), Square(0, 0, 10, false)}, {true, false}},
+        {"two glyph parts side by side", {Square(0, 0, 2, false), Square(5, 0, 2, false)}, {false, false}},
+        {"island in a hole", {Square(0, 0, 10, false), Square(2, 2, 6, false), Square(4, 4, 2, false)},
+         {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Contour> contours = c.contours;
+        EXPECT_EQ(mojidxf::OrientContours(contours), c.holes);
+        for (std::size_t i = 0; i < contours.size(); ++i) {
+            const double area = mojidxf::SignedArea2(contours[i]);
+            EXPECT_EQ(area < 0, c.holes[i]) << "contour " << i << " area " << area;
+            // The first vertex stays first; the contour is either as it came
+            // or reversed, and reversed only where its sign was wrong.
+            Contour reversed = c.contours[i];
+            std::reverse(reversed.begin() + 1, reversed.end());
+            const bool wasRight = (mojidxf::SignedArea2(c.contours[i]) < 0) == c.holes[i];
+            const Contour& expected = wasRight ? c.contours[i] : reversed;
+            ASSERT_EQ(contours[i].size(), expected.size());
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                EXPECT_EQ(contours[i][k].x, expected[k].x);
+                EXPECT_EQ(contours[i][k].y, expected[k].y);
+            }
+        }
+    }
+    // Contours without area (a point, a stroke there and back) stay as they are.
+    std::vector<Contour> flat = {{{1, 1}}, {{0, 0}, {4, 4}}, Square(-10, -10, 30, false)};
+    EXPECT_EQ(mojidxf::OrientContours(flat), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(flat[1][1].x, 4);
+}
+
+TEST(DxfNumbers, ShortestFormReadsBackWhateverTheLocale) {
+    // A locale with a decimal comma, where the system has one.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const bool commaLocale = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    struct Case {
+        double value;
+        const char* text;  // nullptr: only the round trip is checked
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {100, "100"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1023.0 / 1023 * 682, nullptr},
+        {std::sin(0.3) * 1e7, nullptr},
+        {1e21, nullptr},
+        {1.7e308, nullptr},
+        {5e-324, nullptr},
+        {-123456.78901234567, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string text = mojidxf::NumberText(c.value);
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        double back = std::numeric_limits<double>::quiet_NaN();
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(r.ptr, text.data() + text.size()) << text;
+        EXPECT_EQ(back, c.value) << text;
+    }
+    std::setlocale(LC_ALL, before.c_str());
+    if (!commaLocale) GTEST_LOG_(INFO) << "no de_DE.UTF-8 locale: checked in the C locale only";
+}
+
+// The whole file of a document.
+std::string Written(const DxfDocument& document) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "out.dxf";
+    {
+        platform::File file;
+        EXPECT_TRUE(file.Create(path));
+        util::OutputBuffer out;
+        out.Attach(std::move(file));
+        document.Write(out);
+        out.Close();
+    }
+    return testing_support::ReadFile(path);
+}
+
+std::string ValueAfter(const std::vector<dxf_groups::Group>& groups, const std::string& variable, int code) {
+    for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+        if (groups[i].code == 9 && groups[i].value == variable && groups[i + 1].code == code) return groups[i + 1].value;
+    }
+    return "(none)";
+}
+
+TEST(DxfStructure, BothVersions) {
+    struct Case {
+        DxfVersion version;
+        bool fill;
+        const char* acadver;
+    };
+    const Case cases[] = {{DxfVersion::R2000, false, "AC1015"}, {DxfVersion::R2000, true, "AC1015"},
+                          {DxfVersion::R12, false, "AC1009"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.acadver + std::string(c.fill ? " filled" : ""));
+        DxfOptions options;
+        options.version = c.version;
+        options.fill = c.fill;
+        options.layer = "MOJI";
+        options.color = 3;
+        DxfDocument document(options);
+        // A glyph with a hole and a one-point contour, and a second glyph.
+        document.AddGlyph({Square(0, 0, 10, false), Square(3, 3, 4, false), {{20, 20}}});
+        document.AddGlyph({Square(12, 0, 5, true)});
+        const std::string text = Written(document);
+        const std::vector<dxf_groups::Group> g = dxf_groups::Parse(text);
+        const bool r2000 = c.version == DxfVersion::R2000;
+
+        // The sections in order, then EOF.
+        std::vector<std::string> sections;
+        for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+            if (g[i].code == 0 && g[i].value == "SECTION") sections.push_back(g[i + 1].value);
+        }
+        std::vector<std::string> expectedSections = {"HEADER", "TABLES", "BLOCKS", "ENTITIES"};
+        if (r2000) expectedSections.push_back("OBJECTS");
+        EXPECT_EQ(sections, expectedSections);
+        ASSERT_FALSE(g.empty());
+        EXPECT_EQ(g.back().code, 0);
+        EXPECT_EQ(g.back().value, "EOF");
+        EXPECT_EQ(ValueAfter(g, "$ACADVER", 1), c.acadver);
+        EXPECT_EQ(ValueAfter(g, "$INSUNITS", 70), r2000 ? "4" : "(none)");
+        EXPECT_EQ(ValueAfter(g, "$MEASUREMENT", 70), r2000 ? "1" : "(none)");
+
+        // The tables, and the layers 0 and the text layer.
+        std::vector<std::string> tables;
+        std::set<std::string> layers;
+        std::string entity;
+        for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+            if (g[i].code == 0) entity = g[i].value;
+            if (g[i].code == 0 && g[i].value == "TABLE") tables.push_back(g[i + 1].value);
+            if (entity == "LAYER" && g[i].code == 2) layers.insert(g[i].value);
+        }
+        std::vector<std::string> expectedTables = {"VPORT", "LTYPE", "LAYER", "STYLE",
+                                                   "VIEW",  "UCS",   "APPID", "DIMSTYLE"};
+        if (r2000) expectedTables.push_back("BLOCK_RECORD");
+        EXPECT_EQ(tables, expectedTables);
+        EXPECT_EQ(layers, (std::set<std::string>{"0", "MOJI"}));
+
+        // R2000: every handle once, below $HANDSEED, every owner a handle.
+        std::set<unsigned long> handles;
+        std::vector<unsigned long> owners;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const dxf_groups::Group& group = g[i];
+            const bool seed = i > 0 && g[i - 1].value == "$HANDSEED";
+            if ((group.code == 5 && !seed) || group.code == 105) {
+                EXPECT_TRUE(handles.insert(std::stoul(group.value, nullptr, 16)).second) << group.value;
+            }
+            if (group.code == 330 && group.value != "0") owners.push_back(std::stoul(group.value, nullptr, 16));
+        }
+        if (r2000) {
+            const unsigned long seed = std::stoul(ValueAfter(g, "$HANDSEED", 5), nullptr, 16);
+            ASSERT_FALSE(handles.empty());
+            EXPECT_GT(seed, *handles.rbegin());
+            for (unsigned long owner : owners) EXPECT_TRUE(handles.count(owner)) << std::hex << owner;
+            EXPECT_NE(text.find("*Model_Space"), std::string::npos);
+            EXPECT_NE(text.find("*Paper_Space"), std::string::npos);
+        } else {
+            EXPECT_TRUE(handles.empty());
+            EXPECT_EQ(text.find("LWPOLYLINE"), std::string::npos);
+        }
+
+        // One closed polyline per contour, holes clockwise, outer contours
+        // counter-clockwise.
+        const std::vector<dxf_groups::Polyline> polylines = dxf_groups::Polylines(g);
+        ASSERT_EQ(polylines.size(), 4u);
+        const std::vector<std::size_t> sizes = {4, 4, 1, 4};
+        const std::vector<int> signs = {1, -1, 0, 1};
+        for (std::size_t i = 0; i < polylines.size(); ++i) {
+            EXPECT_EQ(polylines[i].flags & 1, 1) << i;
+            ASSERT_EQ(polylines[i].vertices.size(), sizes[i]) << i;
+            Contour back;
+            for (const auto& v : polylines[i].vertices) back.push_back({std::stod(v.first), std::stod(v.second)});
+            const double area = mojidxf::SignedArea2(back);
+            EXPECT_EQ((area > 0) - (area < 0), signs[i]) << i;
+        }
+        if (r2000) {
+            // R2000 counts its vertices (90); R12 ends each polyline with SEQEND.
+            std::vector<std::string> counts;
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                if (g[i].code == 90) counts.push_back(g[i].value);
+            }
+            EXPECT_EQ(counts, (std::vector<std::string>{"4", "4", "1", "4"}));
+        } else {
+            std::size_t seqends = 0;
+            for (const auto& group : g) seqends += group.code == 0 && group.value == "SEQEND";
+            EXPECT_EQ(seqends, 4u);
+        }
+
+        // The fill: a HATCH per glyph, its paths the contours of three points
+        // or more, the outer ones marked external.
+        std::vector<std::string> hatchGroups;
+        entity.clear();
+        for (const auto& group : g) {
+            if (group.code == 0) entity = group.value;
+            if (entity == "HATCH" && (group.code == 0 || group.code == 91 || group.code == 92 || group.code == 93)) {
+                hatchGroups.push_back(std::to_string(group.code) + ":" + group.value);
+            }
+        }
+        const std::vector<std::string> filled = {"0:HATCH", "91:2", "92:3", "93:4", "92:2",
+                                                 "93:4",    "0:HATCH", "91:1", "92:3", "93:4"};
+        EXPECT_EQ(hatchGroups, c.fill ? filled : std::vector<std::string>());
+    }
+}
+
+}  // namespace
