@@ -232,12 +232,21 @@ def segments(path):
     return sum(len(e) for e in doc.modelspace().query("LWPOLYLINE"))
 
 ours = work + "/mojidxf.dxf"
-cmd = [mojidxf, "--font", font, "--width", "10", "--height", "10", "--step", "10", "-o", ours] + lines
+# To standard output, into the file: written as text2path's saveas writes,
+# not forced to the disk (with -o, mojidxf also forces its file to the disk
+# before it renames it into place; that run is timed on its own below).
+cmd = [mojidxf, "--font", font, "--width", "10", "--height", "10", "--step", "10"] + lines
 t_ours = []
 for _ in range(runs):
     s = time.perf_counter()
-    subprocess.run(cmd, check=True)
+    with open(ours, "wb") as out:
+        subprocess.run(cmd, check=True, stdout=out)
     t_ours.append(time.perf_counter() - s)
+t_durable = []
+for _ in range(runs):
+    s = time.perf_counter()
+    subprocess.run(cmd + ["-o", ours + ".durable"], check=True)
+    t_durable.append(time.perf_counter() - s)
 
 theirs = work + "/text2path.dxf"
 face = fonts.FontFace(family="IPAGothic")
@@ -266,5 +275,6 @@ print("  mojidxf (whole program)    %.4f s  %d segments  %.2f M segments per sec
 print("  text2path (in process)     %.4f s  %d segments  %.2f M segments per second" % (b, sb, sb / b / 1e6))
 print("  ratio, segments per second %.0f x  (target >= 100)" % ((sa / a) / (sb / b)))
 print("  ratio, time for the text   %.0f x" % (b / a))
+print("  mojidxf -o (forced to disk) %.4f s, ratio %.0f x" % (statistics.median(t_durable), b / statistics.median(t_durable)))
 EOF
 fi
