@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "util/run_stop.h"
@@ -32,22 +33,54 @@ std::string Hex(unsigned handle) {
 }
 
 // Group code and value lines.
+// Formatted straight into the text, without temporaries: a file of a
+// thousand characters holds a few hundred thousand groups.
 class Groups {
 public:
     explicit Groups(std::string& s) : s_(s) {}
-    void Text(int code, const std::string& value) {
-        char head[8];
-        std::snprintf(head, sizeof head, "%3d", code);
-        s_ += head;
-        s_ += kLineEnd;
-        s_ += value;
+    void Text(int code, std::string_view value) {
+        Code(code);
+        s_.append(value);
         s_ += kLineEnd;
     }
-    void Int(int code, long value) { Text(code, std::to_string(value)); }
-    void Real(int code, double value) { Text(code, NumberText(value)); }
-    void Handle(int code, unsigned handle) { Text(code, Hex(handle)); }
+    void Int(int code, long value) {
+        Code(code);
+        char text[24];
+        s_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+        s_ += kLineEnd;
+    }
+    void Real(int code, double value) {
+        Code(code);
+        if (value == 0) {
+            s_ += '0';
+        } else {
+            char text[32];
+            s_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+        }
+        s_ += kLineEnd;
+    }
+    void Handle(int code, unsigned handle) {
+        Code(code);
+        char text[16];
+        char* end = std::to_chars(text, text + sizeof text, handle, 16).ptr;
+        for (char* c = text; c != end; ++c) {
+            if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');  // as "%X" writes it
+        }
+        s_.append(text, end);
+        s_ += kLineEnd;
+    }
 
 private:
+    // The group code right-aligned in three characters, as "%3d" writes it.
+    void Code(int code) {
+        char text[16];
+        const char* end = std::to_chars(text, text + sizeof text, code).ptr;
+        const std::size_t length = static_cast<std::size_t>(end - text);
+        if (length < 3) s_.append(3 - length, ' ');
+        s_.append(text, length);
+        s_ += kLineEnd;
+    }
+
     std::string& s_;
 };
 
