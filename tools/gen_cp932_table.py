@@ -36,6 +36,9 @@ the build of the tables instead of silently changing them.
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_jis0208_table import jis_of_shift_jis, shift_jis_of_jis  # noqa: E402
+
 ROWS = (13, 89, 90, 91, 92)
 ROW13_COUNT = 83
 NEC_IBM_COUNT = 374
@@ -46,30 +49,14 @@ IBM_COUNT = 388
 
 
 def shift_jis_of_row_cell(row, cell):
-    """Standard JIS X 0208 -> Shift-JIS arithmetic; returns (lead, trail)."""
-    row_byte = row + 0x20
-    cell_byte = cell + 0x20
-    lead = ((row_byte + 1) >> 1) + (0x70 if row_byte <= 0x5E else 0xB0)
-    if row_byte & 1:
-        trail = cell_byte + (0x1F if cell_byte < 0x60 else 0x20)
-    else:
-        trail = cell_byte + 0x7E
-    return lead, trail
+    """Standard JIS -> Shift-JIS arithmetic for a row and cell; (lead, trail)."""
+    return shift_jis_of_jis((row + 0x20) << 8 | (cell + 0x20))
 
 
 def row_cell_of_shift_jis(lead, trail):
     """Standard Shift-JIS -> (row, cell) arithmetic."""
-    if trail < 0x9F:
-        step = 1
-        cell_byte = trail - 0x20 if trail > 0x7F else trail - 0x1F
-    else:
-        step = 2
-        cell_byte = trail - 0x7E
-    if lead <= 0x9F:
-        row_byte = (lead - 0x71) * 2 + step
-    else:
-        row_byte = (lead - 0xB1) * 2 + step
-    return row_byte - 0x20, cell_byte - 0x20
+    jis = jis_of_shift_jis(lead, trail)
+    return (jis >> 8) - 0x20, (jis & 0xFF) - 0x20
 
 
 def decode(pair_bytes, codec="cp932"):

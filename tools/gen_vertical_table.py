@@ -33,6 +33,9 @@ character added later goes after the last one.
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_jis0208_table import shift_jis_of_jis  # noqa: E402
+
 # Shown with R in the data, turned in Japanese vertical text (the minus sign
 # is the JIS spelling of the full-width hyphen-minus).
 TURNED_R = [0x2015, 0x2025, 0x2026, 0x2212, 0xFF0D, 0xFF1D]
@@ -60,13 +63,9 @@ def orientations(path):
 def jis_characters():
     for row in range(1, 95):
         for cell in range(1, 95):
-            j1, j2 = row + 0x20, cell + 0x20
-            s1 = (j1 + 1) // 2 + (0x70 if j1 <= 0x5E else 0xB0)
-            s2 = j2 + (0x1F if j1 % 2 else 0x7E)
-            if s2 >= 0x7F and j1 % 2:
-                s2 += 1
+            lead, trail = shift_jis_of_jis((row + 0x20) << 8 | (cell + 0x20))
             try:
-                ch = bytes([s1, s2]).decode("shift_jis")
+                ch = bytes([lead, trail]).decode("shift_jis")
             except UnicodeDecodeError:
                 continue
             if len(ch) == 1:

@@ -34,11 +34,15 @@
 #include "font/stroke_font.h"
 #include "tests/outline_recorder.h"
 #include "tests/test_support.h"
+#include "tools/mojifont/tests/rendering.h"
 #include "tools/mojifont/tests/source_fonts.h"
 #include "tools/mojifont/tests/sfnt_edit.h"
 
 namespace {
 
+using mojifont_tests::FillNonzero;
+using mojifont_tests::FreeTypeFace;
+using mojifont_tests::Picture;
 using mojifont_tests::ReadBack;
 using mojifont_tests::ReadGlyph;
 
@@ -279,60 +283,6 @@ TEST_P(EachCharacter, MojixyReadsItBack) {
 
 // A monochrome picture in FreeType's pixel frame: pixel (col, row) covers x
 // from col to col + 1 and y (upward, from the baseline) from row to row + 1.
-struct Picture {
-    int left, bottom, width, height;
-    std::vector<unsigned char> pixels;
-    Picture(int l, int b, int w, int h) : left(l), bottom(b), width(w), height(h), pixels(w * h, 0) {}
-    unsigned char& At(int col, int row) { return pixels[(row - bottom) * width + (col - left)]; }
-};
-
-// Fills polygons (in the pixel frame, y upward) by the nonzero winding rule,
-// sampling each pixel at its centre.
-void FillNonzero(const std::vector<std::vector<std::pair<double, double>>>& polygons, Picture& picture,
-                 unsigned char bit) {
-    for (int row = picture.bottom; row < picture.bottom + picture.height; ++row) {
-        const double y = row + 0.5;
-        std::vector<std::pair<double, int>> crossings;  // x, winding change
-        for (const auto& poly : polygons) {
-            for (std::size_t i = 0; i < poly.size(); ++i) {
-                const auto& a = poly[i];
-                const auto& b = poly[(i + 1) % poly.size()];
-                if ((a.second <= y) == (b.second <= y)) continue;
-                const double x = a.first + (y - a.second) * (b.first - a.first) / (b.second - a.second);
-                crossings.push_back({x, b.second > a.second ? 1 : -1});
-            }
-        }
-        std::sort(crossings.begin(), crossings.end());
-        int winding = 0;
-        for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
-            winding += crossings[i].second;
-            if (winding == 0) continue;
-            for (int col = picture.left; col < picture.left + picture.width; ++col) {
-                const double x = col + 0.5;
-                if (x >= crossings[i].first && x < crossings[i + 1].first) picture.At(col, row) |= bit;
-            }
-        }
-    }
-}
-
-class FreeTypeFace {
-public:
-    explicit FreeTypeFace(const char* path) {
-        if (FT_Init_FreeType(&library_) != 0 || FT_New_Face(library_, path, 0, &face_) != 0) {
-            throw std::runtime_error(std::string("FreeType cannot open ") + path);
-        }
-    }
-    ~FreeTypeFace() {
-        if (face_) FT_Done_Face(face_);
-        if (library_) FT_Done_FreeType(library_);
-    }
-    FT_Face face() const { return face_; }
-
-private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-};
-
 struct Overlap {
     double iou = 0;
     long ours = 0;
