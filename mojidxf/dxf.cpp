@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -11,8 +12,6 @@
 namespace mojidxf {
 
 namespace {
-
-constexpr const char* kLineEnd = "\r\n";
 
 // Fixed handles of the file's structure; the entities take handles from
 // kFirstEntityHandle on, and $HANDSEED is the next free one.
@@ -26,62 +25,137 @@ enum : unsigned {
     kFirstEntityHandle = 0x100,
 };
 
-std::string Hex(unsigned handle) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", handle);
-    return text;
-}
-
-// Group code and value lines.
-// Formatted straight into the text, without temporaries: a file of a
-// thousand characters holds a few hundred thousand groups.
-class Groups {
+// The shortest text of the numbers met lately, by their bits: the points of
+// a line of text share their y (and a glyph's strokes their x) many times.
+class NumberCache {
 public:
-    explicit Groups(std::string& s) : s_(s) {}
-    void Text(int code, std::string_view value) {
-        Code(code);
-        s_.append(value);
-        s_ += kLineEnd;
-    }
-    void Int(int code, long value) {
-        Code(code);
-        char text[24];
-        s_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-        s_ += kLineEnd;
-    }
-    void Real(int code, double value) {
-        Code(code);
-        if (value == 0) {
-            s_ += '0';
-        } else {
-            char text[32];
-            s_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    NumberCache() : slots_(kSlots) {}
+
+    // The text of x (not zero) at text; returns its end.
+    char* Put(double x, char* text) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+        // No slot holds the bits of 0 (x is never 0), so a fresh slot never matches.
+        if (slot.bits != bits) {
+            slot.bits = bits;
+            slot.length = static_cast<std::uint32_t>(std::to_chars(slot.text, slot.text + sizeof slot.text, x).ptr -
+                                                     slot.text);
         }
-        s_ += kLineEnd;
-    }
-    void Handle(int code, unsigned handle) {
-        Code(code);
-        char text[16];
-        char* end = std::to_chars(text, text + sizeof text, handle, 16).ptr;
-        for (char* c = text; c != end; ++c) {
-            if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');  // as "%X" writes it
-        }
-        s_.append(text, end);
-        s_ += kLineEnd;
+        std::memcpy(text, slot.text, sizeof slot.text);
+        return text + slot.length;
     }
 
 private:
+    static constexpr int kSlotBits = 12;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    struct Slot {
+        std::uint64_t bits = 0;
+        std::uint32_t length = 0;
+        char text[28] = {};  // the longest shortest form has 24 characters
+    };
+    std::vector<Slot> slots_;
+};
+
+// Group code and value lines, formatted straight into a block that goes to
+// the output whole: a file of a thousand characters holds a few hundred
+// thousand groups.
+class Groups {
+public:
+    explicit Groups(util::OutputBuffer& out) : out_(out), block_(new char[kBlock]) {}
+    Groups(const Groups&) = delete;
+    Groups& operator=(const Groups&) = delete;
+
+    void Text(int code, std::string_view value) {
+        Code(code);
+        if (value.size() > kBlock / 2) {
+            Drain();
+            out_.Append(value);
+        } else {
+            char* c = Room(value.size());
+            std::memcpy(c, value.data(), value.size());
+            used_ += value.size();
+        }
+        LineEnd();
+    }
+    void Int(int code, long value) {
+        Code(code);
+        char* c = Room(24);
+        used_ = static_cast<std::size_t>(std::to_chars(c, c + 24, value).ptr - block_.get());
+        LineEnd();
+    }
+    void Real(int code, double value) {
+        Code(code);
+        Number(value);
+        LineEnd();
+    }
+    // The groups 10 and 20 of a vertex.
+    void Point(layout::Point p) {
+        char* c = Room(2 * (kMaxNumber + 10));
+        std::memcpy(c, " 10\r\n", 5);
+        used_ += 5;
+        Number(p.x);
+        c = block_.get() + used_;
+        std::memcpy(c, "\r\n 20\r\n", 7);
+        used_ += 7;
+        Number(p.y);
+        LineEnd();
+    }
+    void Handle(int code, unsigned handle) {
+        Code(code);
+        char* c = Room(16);
+        char* end = std::to_chars(c, c + 16, handle, 16).ptr;
+        for (char* d = c; d != end; ++d) {
+            if (*d >= 'a' && *d <= 'f') *d = static_cast<char>(*d - 'a' + 'A');  // as "%X" writes it
+        }
+        used_ = static_cast<std::size_t>(end - block_.get());
+        LineEnd();
+    }
+    // Hands what is formatted to the output.
+    void Drain() {
+        out_.Append(std::string_view(block_.get(), used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 16;
+    static constexpr std::size_t kMaxNumber = 32;
+
+    // Room for n more bytes (n well below the block's size).
+    char* Room(std::size_t n) {
+        if (used_ + n + 2 > kBlock) Drain();
+        return block_.get() + used_;
+    }
     // The group code right-aligned in three characters, as "%3d" writes it.
     void Code(int code) {
+        char* c = Room(24);
         char text[16];
         const char* end = std::to_chars(text, text + sizeof text, code).ptr;
         const std::size_t length = static_cast<std::size_t>(end - text);
-        if (length < 3) s_.append(3 - length, ' ');
-        s_.append(text, length);
-        s_ += kLineEnd;
+        for (std::size_t i = length; i < 3; ++i) *c++ = ' ';
+        std::memcpy(c, text, length);
+        c += length;
+        std::memcpy(c, "\r\n", 2);
+        used_ = static_cast<std::size_t>(c + 2 - block_.get());
+    }
+    void Number(double x) {
+        char* c = Room(kMaxNumber);
+        if (x == 0) {
+            *c = '0';  // also negative zero
+            ++used_;
+        } else {
+            used_ = static_cast<std::size_t>(numbers_.Put(x, c) - block_.get());
+        }
+    }
+    void LineEnd() {
+        std::memcpy(block_.get() + used_, "\r\n", 2);  // Room keeps two bytes for it
+        used_ += 2;
     }
 
-    std::string& s_;
+    util::OutputBuffer& out_;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+    NumberCache numbers_;
 };
 
 }  // namespace
@@ -116,16 +190,38 @@ bool Inside(layout::Point p, const Contour& polygon) {
 }
 
 std::vector<bool> OrientContours(std::vector<Contour>& contours) {
-    std::vector<bool> holes(contours.size(), false);
-    for (std::size_t i = 0; i < contours.size(); ++i) {
+    return OrientContours(contours.data(), contours.size());
+}
+
+std::vector<bool> OrientContours(Contour* contours, std::size_t count) {
+    std::vector<bool> holes(count, false);
+    // Each contour's bounding box: a point outside it is outside the contour.
+    struct Box {
+        layout::Point lo, hi;
+    };
+    std::vector<Box> boxes(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        if (contours[j].empty()) continue;
+        Box& b = boxes[j];
+        b.lo = b.hi = contours[j][0];
+        for (const layout::Point& p : contours[j]) {
+            b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)};
+            b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
         if (contours[i].empty()) continue;
+        const layout::Point p = contours[i][0];
         int around = 0;
-        for (std::size_t j = 0; j < contours.size(); ++j) {
-            if (j != i && contours[j].size() >= 3 && Inside(contours[i][0], contours[j])) ++around;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j == i || contours[j].size() < 3) continue;
+            const Box& b = boxes[j];
+            if (p.x < b.lo.x || p.x > b.hi.x || p.y < b.lo.y || p.y > b.hi.y) continue;
+            if (Inside(p, contours[j])) ++around;
         }
         holes[i] = around % 2 == 1;
     }
-    for (std::size_t i = 0; i < contours.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const double area = SignedArea2(contours[i]);
         if (area == 0) continue;
         if ((area < 0) != holes[i]) std::reverse(contours[i].begin() + 1, contours[i].end());
@@ -135,11 +231,9 @@ std::vector<bool> OrientContours(std::vector<Contour>& contours) {
 
 DxfDocument::DxfDocument(DxfOptions options) : options_(std::move(options)), nextHandle_(kFirstEntityHandle) {}
 
-std::string DxfDocument::Handle() { return Hex(nextHandle_++); }
-
-void DxfDocument::AddGlyph(std::vector<Contour> contours) {
-    for (const Contour& c : contours) {
-        for (const layout::Point& p : c) {
+void DxfDocument::AddGlyph(Contour* contours, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const layout::Point& p : contours[i]) {
             if (!any_) {
                 min_ = max_ = p;
                 any_ = true;
@@ -148,96 +242,113 @@ void DxfDocument::AddGlyph(std::vector<Contour> contours) {
             max_ = {std::max(max_.x, p.x), std::max(max_.y, p.y)};
         }
     }
-    const std::vector<bool> holes = OrientContours(contours);
-    for (const Contour& c : contours) {
-        if (!c.empty()) AddPolyline(c);
+    const std::vector<bool> holes = OrientContours(contours, count);
+    const bool r2000 = options_.version == DxfVersion::R2000;
+    bool hatch = false;  // paths of fewer than three points bound nothing
+    for (std::size_t i = 0; i < count; ++i) {
+        if (contours[i].empty()) continue;
+        points_.insert(points_.end(), contours[i].begin(), contours[i].end());
+        contourEnds_.push_back(points_.size());
+        holes_.push_back(holes[i]);
+        if (r2000) ++nextHandle_;
+        hatch = hatch || contours[i].size() >= 3;
     }
-    if (options_.fill && options_.version == DxfVersion::R2000) AddHatch(contours, holes);
+    glyphEnds_.push_back(contourEnds_.size());
+    if (options_.fill && r2000 && hatch) ++nextHandle_;
 }
 
-void DxfDocument::AddPolyline(const Contour& contour) {
-    Groups g(entities_);
-    if (options_.version == DxfVersion::R2000) {
-        g.Text(0, "LWPOLYLINE");
-        g.Text(5, Handle());
-        g.Handle(330, kModelSpaceRecord);
-        g.Text(100, "AcDbEntity");
-        g.Text(8, options_.layer);
-        g.Int(62, options_.color);
-        g.Text(100, "AcDbPolyline");
-        g.Int(90, static_cast<long>(contour.size()));
-        g.Int(70, 1);
-        for (const layout::Point& p : contour) {
-            g.Real(10, p.x);
-            g.Real(20, p.y);
-        }
-        return;
-    }
-    g.Text(0, "POLYLINE");
-    g.Text(8, options_.layer);
-    g.Int(62, options_.color);
-    g.Int(66, 1);
-    g.Real(10, 0);
-    g.Real(20, 0);
-    g.Real(30, 0);
-    g.Int(70, 1);
-    for (const layout::Point& p : contour) {
-        g.Text(0, "VERTEX");
-        g.Text(8, options_.layer);
-        g.Real(10, p.x);
-        g.Real(20, p.y);
-        g.Real(30, 0);
-    }
-    g.Text(0, "SEQEND");
-    g.Text(8, options_.layer);
-}
+namespace {
 
-void DxfDocument::AddHatch(const std::vector<Contour>& contours, const std::vector<bool>& holes) {
-    // Paths of fewer than three points bound nothing.
-    std::vector<std::size_t> paths;
-    for (std::size_t i = 0; i < contours.size(); ++i) {
-        if (contours[i].size() >= 3) paths.push_back(i);
-    }
-    if (paths.empty()) return;
-    Groups g(entities_);
-    g.Text(0, "HATCH");
-    g.Text(5, Handle());
-    g.Handle(330, kModelSpaceRecord);
-    g.Text(100, "AcDbEntity");
-    g.Text(8, options_.layer);
-    g.Int(62, options_.color);
-    g.Text(100, "AcDbHatch");
-    g.Real(10, 0);
-    g.Real(20, 0);
-    g.Real(30, 0);
-    g.Real(210, 0);
-    g.Real(220, 0);
-    g.Real(230, 1);
-    g.Text(2, "SOLID");
-    g.Int(70, 1);  // solid fill
-    g.Int(71, 0);  // not associative
-    g.Int(91, static_cast<long>(paths.size()));
-    for (std::size_t i : paths) {
-        g.Int(92, holes[i] ? 2 : 3);  // polyline path, external where it is an outer contour
-        g.Int(72, 0);                 // no bulges
-        g.Int(73, 1);                 // closed
-        g.Int(93, static_cast<long>(contours[i].size()));
-        for (const layout::Point& p : contours[i]) {
-            g.Real(10, p.x);
-            g.Real(20, p.y);
+// The entities of the document's glyphs, handles from kFirstEntityHandle on:
+// each glyph's contours as polylines, then its HATCH.
+class EntityWriter {
+public:
+    EntityWriter(const DxfOptions& options, Groups& g) : o_(options), g_(g) {}
+
+    void Polyline(const layout::Point* first, const layout::Point* end) {
+        if (o_.version == DxfVersion::R2000) {
+            g_.Text(0, "LWPOLYLINE");
+            g_.Handle(5, handle_++);
+            g_.Handle(330, kModelSpaceRecord);
+            g_.Text(100, "AcDbEntity");
+            g_.Text(8, o_.layer);
+            g_.Int(62, o_.color);
+            g_.Text(100, "AcDbPolyline");
+            g_.Int(90, static_cast<long>(end - first));
+            g_.Int(70, 1);
+            for (const layout::Point* p = first; p != end; ++p) g_.Point(*p);
+            return;
         }
-        g.Int(97, 0);
+        g_.Text(0, "POLYLINE");
+        g_.Text(8, o_.layer);
+        g_.Int(62, o_.color);
+        g_.Int(66, 1);
+        g_.Real(10, 0);
+        g_.Real(20, 0);
+        g_.Real(30, 0);
+        g_.Int(70, 1);
+        for (const layout::Point* p = first; p != end; ++p) {
+            g_.Text(0, "VERTEX");
+            g_.Text(8, o_.layer);
+            g_.Point(*p);
+            g_.Real(30, 0);
+        }
+        g_.Text(0, "SEQEND");
+        g_.Text(8, o_.layer);
     }
-    g.Int(75, 0);  // odd parity: holes stay open
-    g.Int(76, 1);
-    g.Int(98, 0);
-}
+
+    // The glyph's contours from the one ending at contourEnds[first]; their
+    // points in points, the first starting at start.
+    void Hatch(const layout::Point* points, std::size_t start, const std::size_t* contourEnds, const std::size_t count,
+               const std::vector<bool>& holes, std::size_t first) {
+        std::size_t paths = 0;
+        for (std::size_t i = 0, from = start; i < count; from = contourEnds[i++]) {
+            if (contourEnds[i] - from >= 3) ++paths;
+        }
+        if (paths == 0) return;
+        g_.Text(0, "HATCH");
+        g_.Handle(5, handle_++);
+        g_.Handle(330, kModelSpaceRecord);
+        g_.Text(100, "AcDbEntity");
+        g_.Text(8, o_.layer);
+        g_.Int(62, o_.color);
+        g_.Text(100, "AcDbHatch");
+        g_.Real(10, 0);
+        g_.Real(20, 0);
+        g_.Real(30, 0);
+        g_.Real(210, 0);
+        g_.Real(220, 0);
+        g_.Real(230, 1);
+        g_.Text(2, "SOLID");
+        g_.Int(70, 1);  // solid fill
+        g_.Int(71, 0);  // not associative
+        g_.Int(91, static_cast<long>(paths));
+        for (std::size_t i = 0, from = start; i < count; from = contourEnds[i++]) {
+            if (contourEnds[i] - from < 3) continue;
+            g_.Int(92, holes[first + i] ? 2 : 3);  // polyline path, external where it is an outer contour
+            g_.Int(72, 0);                         // no bulges
+            g_.Int(73, 1);                         // closed
+            g_.Int(93, static_cast<long>(contourEnds[i] - from));
+            for (std::size_t k = from; k < contourEnds[i]; ++k) g_.Point(points[k]);
+            g_.Int(97, 0);
+        }
+        g_.Int(75, 0);  // odd parity: holes stay open
+        g_.Int(76, 1);
+        g_.Int(98, 0);
+    }
+
+private:
+    const DxfOptions& o_;
+    Groups& g_;
+    unsigned handle_ = kFirstEntityHandle;
+};
+
+}  // namespace
 
 void DxfDocument::Write(util::OutputBuffer& out) const {
     const bool r2000 = options_.version == DxfVersion::R2000;
     const bool textLayer = options_.layer != "0";
-    std::string s;
-    Groups g(s);
+    Groups g(out);
     const layout::Point lo = any_ ? min_ : layout::Point{0, 0};
     const layout::Point hi = any_ ? max_ : layout::Point{0, 0};
 
@@ -411,9 +522,19 @@ void DxfDocument::Write(util::OutputBuffer& out) const {
 
     g.Text(0, "SECTION");
     g.Text(2, "ENTITIES");
-    out.Append(s);
-    s.clear();
-    out.Append(entities_);
+    EntityWriter entities(options_, g);
+    std::size_t contour = 0;
+    for (const std::size_t glyphEnd : glyphEnds_) {
+        const std::size_t first = contour;
+        const std::size_t start = first == 0 ? 0 : contourEnds_[first - 1];
+        for (; contour < glyphEnd; ++contour) {
+            const std::size_t from = contour == 0 ? 0 : contourEnds_[contour - 1];
+            entities.Polyline(points_.data() + from, points_.data() + contourEnds_[contour]);
+        }
+        if (options_.fill && r2000) {
+            entities.Hatch(points_.data(), start, contourEnds_.data() + first, glyphEnd - first, holes_, first);
+        }
+    }
     g.Text(0, "ENDSEC");
     if (r2000) {
         g.Text(0, "SECTION");
@@ -433,7 +554,7 @@ void DxfDocument::Write(util::OutputBuffer& out) const {
         g.Text(0, "ENDSEC");
     }
     g.Text(0, "EOF");
-    out.Append(s);
+    g.Drain();
 }
 
 }  // namespace mojidxf

@@ -4,6 +4,8 @@
 // 1 drawing unit = 1 mm.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,24 +41,32 @@ bool Inside(layout::Point p, const Contour& polygon);
 // first) only where its signed area has the wrong sign; one without area is
 // left as it is. Returns, per contour, whether it is a hole.
 std::vector<bool> OrientContours(std::vector<Contour>& contours);
+std::vector<bool> OrientContours(Contour* contours, std::size_t count);
 
-// The document: glyphs are added as they are laid out; Write puts out the
-// whole file.
+// The document: glyphs are added as they are laid out and kept as their
+// points (a sixteenth of the text they become); Write formats the whole file
+// straight into the output.
 class DxfDocument {
 public:
     explicit DxfDocument(DxfOptions options);
 
-    void AddGlyph(std::vector<Contour> contours);
+    // Orients the contours in place (OrientContours) and keeps them; the
+    // caller may reuse them afterwards.
+    void AddGlyph(Contour* contours, std::size_t count);
+    void AddGlyph(std::vector<Contour>& contours) { AddGlyph(contours.data(), contours.size()); }
+    void AddGlyph(std::vector<Contour>&& contours) { AddGlyph(contours); }
     void Write(util::OutputBuffer& out) const;
 
 private:
-    void AddPolyline(const Contour& contour);
-    void AddHatch(const std::vector<Contour>& contours, const std::vector<bool>& holes);
-    std::string Handle();
-
     DxfOptions options_;
-    std::string entities_;  // the ENTITIES section's content
-    unsigned nextHandle_;
+    std::vector<layout::Point> points_;
+    // Per contour kept (contours without points are left out): where its
+    // points end in points_, and whether it is a hole.
+    std::vector<std::size_t> contourEnds_;
+    std::vector<bool> holes_;
+    // Per glyph: where its contours end in contourEnds_.
+    std::vector<std::size_t> glyphEnds_;
+    unsigned nextHandle_;  // the entities' handles are counted as glyphs come
     bool any_ = false;
     layout::Point min_;
     layout::Point max_;

@@ -214,28 +214,31 @@ std::vector<std::string> FileLines(const std::string& path) {
     return lines;
 }
 
-// Collects each glyph's placed contours for the document.
+// Collects each glyph's placed contours for the document; the contours'
+// room is kept from glyph to glyph.
 class GlyphCollector : public layout::PlacedSink {
 public:
     explicit GlyphCollector(DxfDocument& document) : document_(document) {}
     void ContourStart(layout::Point p) override {
-        contours_.emplace_back();
+        if (used_ == contours_.size()) contours_.emplace_back();
+        contours_[used_++].clear();
         Add(p);
     }
     void ContourPoint(layout::Point p) override { Add(p); }
     void ContourEnd() override {}
     void GlyphEnd() override {
-        if (!contours_.empty()) document_.AddGlyph(std::move(contours_));
-        contours_.clear();
+        if (used_ != 0) document_.AddGlyph(contours_.data(), used_);
+        used_ = 0;
     }
 
 private:
     // As the line records do: a point beyond the real type's range ends the
     // run with run-time error 205.
-    void Add(layout::Point p) { contours_.back().push_back({util::InRealRange(p.x), util::InRealRange(p.y)}); }
+    void Add(layout::Point p) { contours_[used_ - 1].push_back({util::InRealRange(p.x), util::InRealRange(p.y)}); }
 
     DxfDocument& document_;
     std::vector<Contour> contours_;
+    std::size_t used_ = 0;  // contours of the glyph being laid out
 };
 
 void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::TextStyle style,
