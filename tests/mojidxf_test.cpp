@@ -6,6 +6,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <set>
@@ -251,3 +252,58 @@ TEST(DxfStructure, BothVersions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vertices of the polylines, in the order written.
+std::vector<Point> VerticesOf(const std::string& text) {
+    const std::vector<dxf_groups::Group> g = dxf_groups::Parse(text);
+    std::vector<Point> vertices;
+    std::string entity;
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+        if (g[i].code == 0) entity = g[i].value;
+        if ((entity == "LWPOLYLINE" || entity == "VERTEX") && g[i].code == 10 && g[i + 1].code == 20) {
+            vertices.push_back({std::stod(g[i].value), std::stod(g[i + 1].value)});
+        }
+    }
+    return vertices;
+}
+
+}  // namespace
+
+// Numbers are remembered by their bits between vertices: many values that
+// share a memory slot, values that come back after others took their slot,
+// neighbours one unit apart and signed zeros all come out as their own
+// shortest form, also across the blocks the file is formatted in.
+TEST(DxfNumbers, EveryVertexAsItsOwnValue) {
+    std::vector<Contour> contours;
+    std::vector<double> pool;
+    for (int i = 0; i < 3000; ++i) pool.push_back(std::ldexp(1.0 + i / 3000.0, i % 40 - 20) * (i % 3 ? 1 : -1));
+    for (double v : std::vector<double>(pool)) pool.push_back(std::nextafter(v, 1e300));
+    pool.push_back(0.0);
+    pool.push_back(-0.0);
+    std::uint64_t state = 12345;
+    auto next = [&state] { return (state = state * 6364136223846793005u + 1442695040888963407u) >> 33; };
+    for (int c = 0; c < 40; ++c) {
+        Contour contour;
+        for (int k = 0; k < 1000; ++k) contour.push_back({pool[next() % pool.size()], pool[next() % pool.size()]});
+        contours.push_back(contour);
+    }
+    for (const DxfVersion version : {DxfVersion::R2000, DxfVersion::R12}) {
+        SCOPED_TRACE(version == DxfVersion::R2000 ? "R2000" : "R12");
+        DxfOptions options;
+        options.version = version;
+        DxfDocument document(options);
+        std::vector<Contour> glyph = contours;
+        document.AddGlyph(glyph);  // oriented in place: the order written
+        const std::vector<Point> written = VerticesOf(Written(document));
+        std::vector<Point> expected;
+        for (const Contour& c : glyph) expected.insert(expected.end(), c.begin(), c.end());
+        ASSERT_EQ(written.size(), expected.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            // Bits compared: -0 is written as 0, which reads back as +0.
+            EXPECT_EQ(written[i].x, expected[i].x) << i;
+            EXPECT_EQ(written[i].y, expected[i].y) << i;
+        }
+    }
+}
