@@ -56,19 +56,16 @@ struct Entry {
 };
 
 // Every assigned code under its standard spelling plus the six alternates,
-// sorted by code point for binary search.
-std::vector<Entry> BuildInverse() {
-  std::vector<Entry> entries;
+// indexed by code point (all of them lie below U+10000); 0 = none. One pass
+// over the table, no sorting: it is built at the first UTF-8 text.
+std::vector<std::uint16_t> BuildInverse() {
+  std::vector<std::uint16_t> inverse(0x10000, 0);
   for (std::size_t i = 0; i < kTableSize; ++i) {
     if (kJisToUnicode[i] == 0) continue;
-    const auto jis = static_cast<std::uint16_t>(
-        ((i / kCells + 0x21) << 8) | (i % kCells + 0x21));
-    entries.push_back({kJisToUnicode[i], jis});
+    inverse[kJisToUnicode[i]] = static_cast<std::uint16_t>(((i / kCells + 0x21) << 8) | (i % kCells + 0x21));
   }
-  for (const Alternate& a : kAlternates) entries.push_back({a.unicode, a.jis});
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.unicode < b.unicode; });
-  return entries;
+  for (const Alternate& a : kAlternates) inverse[a.unicode] = a.jis;
+  return inverse;
 }
 
 // Index into kExtensionToUnicode, or -1 outside rows 13 and 89 to 92.
@@ -162,8 +159,8 @@ char32_t AlternateUnicodeOfJis(std::uint16_t jis) {
 }
 
 std::uint16_t JisOfUnicode(char32_t cp) {
-  static const std::vector<Entry> inverse = BuildInverse();
-  return Find(inverse, cp);
+  static const std::vector<std::uint16_t> inverse = BuildInverse();
+  return cp < inverse.size() ? inverse[cp] : 0;
 }
 
 char32_t UnicodeOfExtensionJis(std::uint16_t jis) {
