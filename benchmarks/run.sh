@@ -7,14 +7,18 @@
 # and mojixy on them several times, each run followed by `cat OUTPUT > COPY`
 # of its output in the same directory; prints medians: line records (points)
 # per second, output megabytes per second, the ratio of the program's time to
-# cat's, and mojicad's peak resident memory at 1x and 10x input.
+# cat's, and mojicad's peak resident memory at 1x and 10x input. mojicad also
+# runs with 1, 2, 4 and 8 workers (MOJICAD_THREADS) against `cat` + `sync` of
+# its output, and its results with 2 to 8 workers are compared (cmp) with
+# the one of a single worker, on both inputs.
 #
 #   bash benchmarks/run.sh            # after bash scripts/demo.sh
 #
 # Environment: MOJI_BIN (the programs, the default fonts and their
 # configuration files; build/bin), RECORDS (text records at 1x; 3000), RUNS
-# (runs of mojicad; 5), XY_RUNS (runs of mojixy; 21), WORK (work directory,
-# removed at the end; build/benchmark-run).
+# (runs of mojicad; 5), XY_RUNS (runs of mojixy; 21), SPAWN_RUNS (runs of the
+# start-up timing; 300), WORK (work directory, removed at the end;
+# build/benchmark-run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${MOJI_BIN:-$root/build/bin}
@@ -94,12 +98,14 @@ now() { echo "$EPOCHREALTIME"; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# mojicad -C in host/, the input copied in first; prints the run's seconds.
+# mojicad -C in host/, the input copied in first, with $2 workers
+# (MOJICAD_THREADS; as many as the machine gives where empty); prints the
+# run's seconds.
 run_mojicad() {
   cp "$work/$1" "$work/host/jwc_temp.txt"
   local s e
   s=$(now)
-  (cd "$work/host" && "$bin/mojicad" -F0 -C >/dev/null)
+  (cd "$work/host" && env ${2:+MOJICAD_THREADS=$2} "$bin/mojicad" -F0 -C >/dev/null)
   e=$(now)
   elapsed "$s" "$e"
 }
@@ -120,19 +126,25 @@ run_cat() {
   elapsed "$s" "$e"
 }
 
-peak_rss() {  # KiB, median of three runs
+peak_rss() {  # KiB, median of three runs, with $2 workers as run_mojicad
   for _ in 1 2 3; do
     cp "$work/$1" "$work/host/jwc_temp.txt"
-    (cd "$work/host" && /usr/bin/time -f %M "$bin/mojicad" -F0 -C 2>&1 >/dev/null)
+    (cd "$work/host" && env ${2:+MOJICAD_THREADS=$2} /usr/bin/time -f %M "$bin/mojicad" -F0 -C 2>&1 >/dev/null)
   done | median
 }
 
+# Each run: mojicad as the machine gives, then with 1, 2, 4 and 8 workers,
+# then cat and cat + sync of the last output. cad.times: default cat
+# cat+sync 1 2 4 8.
+worker_counts="1 2 4 8"
 : > "$work/cad.times"
 for _ in $(seq "$runs"); do
   t=$(run_mojicad input1.txt)
+  tw=""
+  for n in $worker_counts; do tw="$tw $(run_mojicad input1.txt "$n")"; done
   c=$(run_cat "$work/host/jwc_temp.txt")
   cs=$(run_cat "$work/host/jwc_temp.txt" sync)
-  echo "$t $c $cs" >> "$work/cad.times"
+  echo "$t $c $cs$tw" >> "$work/cad.times"
 done
 out="$work/host/jwc_temp.txt"
 lines=$(grep -c '^[ -]' "$out" || true)
@@ -140,8 +152,37 @@ bytes=$(stat -c %s "$out")
 cad_t=$(awk '{ print $1 }' "$work/cad.times" | median)
 cad_ratio=$(awk '{ print $1 / $2 }' "$work/cad.times" | median)
 cad_sync_ratio=$(awk '{ print $1 / $3 }' "$work/cad.times" | median)
+cat_sync_t=$(awk '{ print $3 }' "$work/cad.times" | median)
+# Per number of workers: median seconds and median ratio to cat + sync.
+workers_rows=""
+column=4
+for n in $worker_counts; do
+  wt=$(awk -v c="$column" '{ print $c }' "$work/cad.times" | median)
+  wr=$(awk -v c="$column" '{ print $c / $3 }' "$work/cad.times" | median)
+  workers_rows="$workers_rows $n:$wt:$wr"
+  column=$((column + 1))
+done
 rss1=$(peak_rss input1.txt)
 rss10=$(peak_rss input10.txt)
+rss1_one=$(peak_rss input1.txt 1)
+rss10_one=$(peak_rss input10.txt 1)
+rss1_eight=$(peak_rss input1.txt 8)
+rss10_eight=$(peak_rss input10.txt 8)
+
+# The same result whatever the workers: cmp with the converter alone's,
+# on both inputs.
+cmp_workers() {
+  local input=$1 n
+  run_mojicad "$input" 1 >/dev/null
+  mv "$work/host/jwc_temp.txt" "$work/single.txt"
+  for n in 2 3 4 5 6 7 8; do
+    run_mojicad "$input" "$n" >/dev/null
+    if cmp -s "$work/single.txt" "$work/host/jwc_temp.txt"; then printf " %s:same" "$n"; else printf " %s:DIFFERENT" "$n"; fi
+  done
+  rm -f "$work/single.txt"
+}
+cmp1=$(cmp_workers input1.txt)
+cmp10=$(cmp_workers input10.txt)
 
 text=$(cat "$work/text.sjis")
 : > "$work/xy.times"
@@ -160,20 +201,45 @@ xy_ratio=$(awk '{ print $1 / $2 }' "$work/xy.times" | median)
 
 awk -v records="$records" -v runs="$runs" -v lines="$lines" -v bytes="$bytes" -v t="$cad_t" \
     -v ratio="$cad_ratio" -v sratio="$cad_sync_ratio" -v rss1="$rss1" -v rss10="$rss10" \
+    -v rss1_one="$rss1_one" -v rss10_one="$rss10_one" -v rss1_eight="$rss1_eight" -v rss10_eight="$rss10_eight" \
+    -v catsync="$cat_sync_t" -v workers="$workers_rows" -v cmp1="$cmp1" -v cmp10="$cmp10" \
     -v xyruns="$xy_runs" -v points="$points" -v xybytes="$xy_bytes" -v xyt="$xy_t" -v xyratio="$xy_ratio" 'BEGIN {
   printf "mojicad -C, %d text records (1x), medians of %d runs\n", records, runs
   printf "  output                     %d line records, %.1f MB\n", lines, bytes / 1e6
   printf "  line records per second    %.2f M\n", lines / t / 1e6
   printf "  output MB per second       %.0f\n", bytes / t / 1e6
   printf "  time / cat                 %.2f   (target <= 2)\n", ratio
-  printf "  time / (cat + sync)        %.2f   (mojicad forces its output to the disk)\n", sratio
+  printf "  time / (cat + sync)        %.2f   (mojicad forces its output to the disk; target <= 1.25: %s)\n", sratio, sratio <= 1.25 ? "met" : "missed"
+  printf "  by workers (MOJICAD_THREADS), against cat + sync (%.3f s), target <= 1.25\n", catsync
+  n = split(workers, rows, " ")
+  for (i = 1; i <= n; i++) {
+    split(rows[i], f, ":")
+    printf "    %d worker%s  %.3f s  %.2f  %s\n", f[1], f[1] == 1 ? " " : "s", f[2], f[3], f[3] <= 1.25 ? "met" : "missed"
+  }
+  printf "  cmp with 1 worker, 1x:    %s\n", cmp1
+  printf "  cmp with 1 worker, 10x:   %s\n", cmp10
   printf "  peak RSS 1x / 10x input    %d KiB / %d KiB  (%+.1f %%; targets: within 10 %%, under 4096 KiB)\n", rss1, rss10, (rss10 - rss1) * 100 / rss1
+  printf "    with 1 worker            %d KiB / %d KiB  (%+.1f %%)\n", rss1_one, rss10_one, (rss10_one - rss1_one) * 100 / rss1_one
+  printf "    with 8 workers           %d KiB / %d KiB  (%+.1f %%)\n", rss1_eight, rss10_eight, (rss10_eight - rss1_eight) * 100 / rss1_eight
   printf "mojixy, 255-byte text, medians of %d runs\n", xyruns
   printf "  output                     %d points, %.1f KB\n", points, xybytes / 1e3
   printf "  points per second          %.2f M\n", points / xyt / 1e6
   printf "  output MB per second       %.0f\n", xybytes / xyt / 1e6
   printf "  time / cat                 %.2f   (target <= 2, process start included)\n", xyratio
 }'
+
+# The start of a program: posix_spawn to exit of mojixy on a one-character
+# text, by turns with /bin/true (benchmarks/spawn_bench, built with
+# everything); SPAWN_RUNS (300) runs each, medians.
+spawn=$root/build/benchmarks/spawn_bench
+if [ -x "$spawn" ]; then
+  echo "start-up, posix_spawn to exit, by turns with /bin/true, medians of ${SPAWN_RUNS:-300} runs"
+  "$spawn" --runs "${SPAWN_RUNS:-300}" "$bin/mojixy" "-FONT=$bin/GOTHIC" A --vs /bin/true |
+    awk '/^ratio/ { printf "  %-26s %s\n", "mojixy / /bin/true", $NF; next }
+         / median / { printf "  %-26s %.0f us\n", ($1 ~ /mojixy$/ ? "mojixy A" : $1), $(NF-6) }'
+else
+  echo "start-up: skipped, $spawn is missing (cmake --build build --target spawn_bench)"
+fi
 
 # mojidxf against ezdxf's text2path (python3-ezdxf, with matplotlib's font
 # support) on the same 1,000 Japanese characters, 20 text lines of 50: the

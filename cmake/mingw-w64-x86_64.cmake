@@ -6,17 +6,17 @@
 # this same file; -DMOJI_TOOLS=OFF builds the programs without the tools and
 # needs no FreeType).
 #
-# The compiler is the one of the "win32" thread model: the programs are
-# single-threaded and use no std::thread, so they need nothing of the POSIX
-# thread emulation that the "posix" variant links in (winpthreads), and the
-# .exe files stay smaller. Naming it here keeps the build independent of
+# The compiler is the one of the "posix" thread model: mojicad's copy mode
+# runs its workers on std::thread, which this compiler's "win32" variant
+# does not have; the POSIX threads it links in (winpthreads) are linked
+# statically like the rest. Naming it here keeps the build independent of
 # the machine's update-alternatives choice.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MOJI_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${MOJI_MINGW_PREFIX}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${MOJI_MINGW_PREFIX}-g++-win32)
+set(CMAKE_C_COMPILER ${MOJI_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MOJI_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${MOJI_MINGW_PREFIX}-windres)
 set(CMAKE_AR ${MOJI_MINGW_PREFIX}-ar CACHE FILEPATH "Archiver")
 set(CMAKE_RANLIB ${MOJI_MINGW_PREFIX}-ranlib CACHE FILEPATH "Archive indexer")

@@ -2,9 +2,10 @@
 # build, makes moji_<version>_<arch>.deb holding what cmake --install puts
 # under the prefix /usr (see install.cmake): the programs with mojicad.cfg and
 # mojixy.cfg in /usr/bin, the fonts and both licences in /usr/share/moji.
-# The dependencies come from dpkg-shlibdeps (package dpkg-dev): libc6 for the
-# two programs (they carry their C++ run-time), libfreetype6 and libstdc++6
-# for mojifont.
+# The dependencies come from dpkg-shlibdeps (package dpkg-dev): libc6,
+# libfreetype6 and libstdc++6 for mojifont; mojicad, mojixy and mojidxf need
+# none where they are linked statically (MOJI_STATIC), else libc6 alone
+# (they carry their C++ run-time).
 set(MOJI_PACKAGE_MAINTAINER "moji maintainers <maintainers@moji.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 

@@ -1,5 +1,7 @@
 #include "exchange/session.h"
 
+#include <cstdint>
+
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/run_stop.h"
@@ -7,6 +9,14 @@
 namespace exchange {
 
 using platform::IoOp;
+
+namespace {
+
+// The new content is sent on to the disk every few megabytes while it is
+// written, so that forcing it there at the hand-over finds little left.
+constexpr std::uint64_t kWriteBackEvery = std::uint64_t{4} << 20;
+
+}  // namespace
 
 ExchangeSession::~ExchangeSession() {
     if (!started_) return;
@@ -43,7 +53,7 @@ void ExchangeSession::CreatePending() {
     platform::SetInterruptCleanup(kPendingFile);
     platform::File pending;
     if (!pending.Create(kPendingFile)) util::FailIo(IoOp::Create);
-    outgoing_.Attach(std::move(pending));
+    outgoing_.Attach(std::move(pending), kWriteBackEvery);
 }
 
 void ExchangeSession::WriteMessage(std::string_view kind, std::string_view text) {

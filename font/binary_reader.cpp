@@ -1,5 +1,8 @@
 #include "font/binary_reader.h"
 
+#include <cstring>
+#include <utility>
+
 namespace font {
 
 namespace {
@@ -17,24 +20,41 @@ void BinaryReader::SetBuffer(unsigned char* buffer, std::uint16_t size) {
 
 bool BinaryReader::Open(const std::string& name) {
     Close();
-    if (!file_.OpenRead(name)) return false;
+    platform::File file;
+    if (!file.OpenRead(name)) return false;
+    Attach(std::move(file));
+    return true;
+}
+
+void BinaryReader::Attach(platform::File file) {
+    file_ = std::move(file);
     filled_ = 0;
     next_ = 0;
-    positionLost_ = false;
-    return true;
+    position_ = 0;
 }
 
 void BinaryReader::Seek(std::uint32_t position) {
     filled_ = 0;
     next_ = 0;
-    if (!file_.IsOpen()) return;
-    positionLost_ = !file_.Seek(position);
+    position_ = position;
 }
 
 std::uint16_t BinaryReader::ReadWord() {
     const unsigned low = ReadByte();
     const unsigned high = ReadByte();
     return static_cast<std::uint16_t>(high << 8 | low);
+}
+
+void BinaryReader::ReadBytes(std::uint64_t position, unsigned char* into, std::size_t size) {
+    std::size_t got = 0;
+    // A read may give less than asked before the end (a device, a signal):
+    // the rest is asked for again until the end or a failure.
+    while (got < size && file_.IsOpen()) {
+        const long count = file_.ReadAt(into + got, size - got, position + got);
+        if (count <= 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    std::memset(into + got, kMissingByte, size - got);
 }
 
 void BinaryReader::Close() {
@@ -47,10 +67,11 @@ unsigned BinaryReader::ReadByte() {
     if (next_ == filled_) {
         filled_ = 0;
         next_ = 0;
-        if (!file_.IsOpen() || positionLost_ || size_ == 0) return kMissingByte;
-        const long count = file_.Read(buffer_, size_);
+        if (!file_.IsOpen() || size_ == 0) return kMissingByte;
+        const long count = file_.ReadAt(buffer_, size_, position_);
         if (count <= 0) return kMissingByte;
         filled_ = static_cast<std::size_t>(count);
+        position_ += filled_;
     }
     return buffer_[next_++];
 }

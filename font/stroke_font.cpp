@@ -1,6 +1,7 @@
 #include "font/stroke_font.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 #include "util/run_stop.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr GlyphCode kLastFirstFileCode = 0x2F33;
 constexpr GlyphCode kSecondFileRowShift = 0x2F00;
 constexpr std::size_t kMaxName = 255;
+// Where the glyph index begins, after the header word.
+constexpr std::uint32_t kIndexStart = 2;
 
 std::string Hex4(GlyphCode code) {
     char text[8];
@@ -33,38 +36,55 @@ std::optional<GlyphPlace> PlaceOfGlyph(GlyphCode code) {
 }
 
 void StrokeFont::SetFont(const std::string& baseName, unsigned char* buffer, std::uint16_t size) {
+    CloseFont();
     baseName_ = baseName.substr(0, kMaxName);
     for (int second = 0; second < 2; ++second) {
-        fileNames_[second] = (baseName_ + (second ? ".qs2" : ".qs1")).substr(0, kMaxName);
-        openNames_[second] = platform::FindFileIgnoringCase(fileNames_[second]);
+        FontFile& file = files_[second];
+        file.name = (baseName_ + (second ? ".qs2" : ".qs1")).substr(0, kMaxName);
+        file.openName.clear();
+        file.reader.SetBuffer(buffer, size);
     }
-    reader_.SetBuffer(buffer, size);
-    codeSelected_ = false;
+}
+
+bool StrokeFont::OpenFile(FontFile& file) {
+    if (file.openName.empty()) {
+        // The first opening looks the name up; the file it finds is the one
+        // kept open.
+        platform::File opened;
+        std::string found;
+        if (!platform::OpenReadIgnoringCase(file.name, opened, found)) return false;
+        file.reader.Attach(std::move(opened));
+        file.openName = found;
+    } else if (!file.reader.Open(file.openName)) {
+        return false;
+    }
+    file.index.resize(kGlyphDataStart - kIndexStart);
+    file.reader.ReadBytes(kIndexStart, file.index.data(), file.index.size());
+    return true;
 }
 
 std::uint32_t StrokeFont::SelectGlyph(GlyphCode code) {
     const std::optional<GlyphPlace> place = PlaceOfGlyph(code);
     if (!place) return kAbsentGlyph;
 
-    if (!codeSelected_ || secondFileOpen_ != place->secondFile) {
-        const std::string& name = fileNames_[place->secondFile];
-        if (codeSelected_) reader_.Close();
-        codeSelected_ = false;
-        if (!reader_.Open(openNames_[place->secondFile])) {
-            throw util::RunStop(util::RunStop::Kind::FontNotFound, 0, name + " not found at " + Hex4(code),
-                                name);
-        }
-        secondFileOpen_ = place->secondFile;
+    FontFile& file = files_[place->secondFile];
+    streamFile_ = place->secondFile;
+    if (!file.reader.IsOpen() && !OpenFile(file)) {
+        throw util::RunStop(util::RunStop::Kind::FontNotFound, 0, file.name + " not found at " + Hex4(code),
+                            file.name);
     }
-    codeSelected_ = true;
 
-    reader_.Seek(place->entryOffset);
-    const std::uint32_t low = reader_.ReadWord();
-    const std::uint32_t high = reader_.ReadWord();
-    const std::uint32_t entry = high << 16 | low;
-    if (entry == kAbsentGlyph) return entry;
+    const unsigned char* e = file.index.data() + (place->entryOffset - kIndexStart);
+    const std::uint32_t entry = static_cast<std::uint32_t>(e[0]) | static_cast<std::uint32_t>(e[1]) << 8 |
+                                static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[3]) << 24;
+    if (entry == kAbsentGlyph) {
+        // The bit stream goes on where reading the entry would have left it.
+        file.reader.Seek(place->entryOffset + 4u);
+        return entry;
+    }
 
-    reader_.Seek(kGlyphDataStart + entry);
+    // The sum is taken in 32 bits: an entry near 2^32 wraps to the file's head.
+    file.reader.Seek(kGlyphDataStart + entry);
     previousWord_ = 0;
     currentWord_ = 0;
     bitCount_ = 0;
@@ -77,7 +97,7 @@ std::uint32_t StrokeFont::SelectGlyph(GlyphCode code) {
 std::uint16_t StrokeFont::ReadValue() {
     if (bitCount_ < 10) {
         previousWord_ = currentWord_;
-        currentWord_ = ++wordsRead_ <= kMaxGlyphWords ? reader_.ReadWord() : 0xFFFF;
+        currentWord_ = ++wordsRead_ <= kMaxGlyphWords ? files_[streamFile_].reader.ReadWord() : 0xFFFF;
         bitCount_ = static_cast<std::int16_t>(bitCount_ + 16);
     }
     bitCount_ = static_cast<std::int16_t>(bitCount_ - 10);
@@ -99,8 +119,10 @@ void StrokeFont::ReadPoint(std::int16_t& x, std::int16_t& y) {
 }
 
 void StrokeFont::CloseFont() {
-    reader_.Close();
-    codeSelected_ = false;
+    for (FontFile& file : files_) {
+        file.reader.Close();
+        file.index.clear();
+    }
 }
 
 }  // namespace font

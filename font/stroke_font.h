@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "font/binary_reader.h"
 #include "font/codes.h"
@@ -44,34 +45,52 @@ public:
     static constexpr std::uint32_t kAbsentGlyph = 0xFFFFFFFF;
 
     // Remembers the base name (its first 255 bytes) and lends buffer and size
-    // to the reader for all later reads; no code is selected. Opens nothing;
-    // the names of both files are formed and looked up here, once.
+    // to the reader for all later reads; no code is selected, and files of an
+    // earlier font are closed. Opens nothing: the names of both files are
+    // formed here, and each is looked up once, at the first code that needs
+    // its file.
     void SetFont(const std::string& baseName, unsigned char* buffer, std::uint16_t size);
 
-    // Opens the file holding code if it is not the open one, and returns the
+    // Opens the file holding code if it is not open yet, and returns the
     // code's index entry; kAbsentGlyph means no glyph, anything else that the
     // glyph's points are ready for ReadPoint. Codes that no index covers give
     // kAbsentGlyph and touch neither a file nor the selection.
     // A font file that cannot be opened throws util::RunStop (FontNotFound,
     // status 0) with the line "<file> not found at XXXX".
+    // Each file, once open, stays open until CloseFont, with its glyph index
+    // read whole at its opening; a selection then reads nothing, and the
+    // first point of a glyph is one read of the buffer's size at its start.
+    // After an absent entry the bit stream goes on from the bytes that
+    // follow that entry in its file, as if the entry had been read from
+    // there.
     std::uint32_t SelectGlyph(GlyphCode code);
 
     // The next point of the selected glyph, x first. A point that repeats the
     // one handed out last is skipped, except for end markers.
     void ReadPoint(std::int16_t& x, std::int16_t& y);
 
-    // Closes the open font file, if any; no code is selected after it.
+    // Closes the font files that are open, if any; no code is selected after
+    // it, and the next code opens its file again (by the name found before).
     void CloseFont();
 
 private:
+    // One file of the pair. Both readers share the lent buffer: the one that
+    // the bit stream switches to is always moved first, which discards what
+    // the buffer held for the other.
+    struct FontFile {
+        BinaryReader reader;
+        std::string name;                  // as formed
+        std::string openName;              // the name found to open it; empty until found
+        std::vector<unsigned char> index;  // bytes 2 to 17673, read at the opening
+    };
+
+    // Opens the file and reads its index; false when it does not open.
+    bool OpenFile(FontFile& file);
     std::uint16_t ReadValue();
 
-    BinaryReader reader_;
     std::string baseName_;
-    std::string fileNames_[2];  // the ".qs1" and ".qs2" names as formed
-    std::string openNames_[2];  // the names that open them (found ignoring case)
-    bool codeSelected_ = false;
-    bool secondFileOpen_ = false;  // the side of the selected code
+    FontFile files_[2];    // ".qs1" and ".qs2"
+    int streamFile_ = 0;   // the file the bit stream reads from
     std::uint16_t previousWord_ = 0;
     std::uint16_t currentWord_ = 0;
     std::int16_t bitCount_ = 0;

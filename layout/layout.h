@@ -19,6 +19,7 @@
 #include "font/vertical.h"
 #include "util/number.h"
 #include "util/run_stop.h"
+#include "util/trig.h"
 
 namespace exchange {
 struct ExchangeState;
@@ -55,7 +56,7 @@ inline LinePoint ToLine(const Cell& cell, int x, int y, bool vertical) {
 // v * tan(pitch), computed as v * sin / cos.
 class Slant {
 public:
-    explicit Slant(double pitch) : sin_(std::sin(pitch)), cos_(std::cos(pitch)) {}
+    explicit Slant(double pitch) : sin_(util::Sin(pitch)), cos_(util::Cos(pitch)) {}
     // The slanted u.
     double Apply(LinePoint p) const { return util::InRealRange(p.u + util::InRealRange(p.v * sin_ / cos_)); }
 

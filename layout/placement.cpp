@@ -2,6 +2,7 @@
 
 #include "exchange/records.h"
 #include "layout/layout.h"
+#include "util/trig.h"
 
 namespace layout {
 
@@ -35,14 +36,14 @@ double DirectionAngle(double dx, double dy) {
     }
     const double slope = InRealRange(dy / dx);
     if (dx > 0) {
-        if (dy >= 0) return std::atan(slope);
-        return std::atan(slope) + 2 * kPi;
+        if (dy >= 0) return util::Atan(slope);
+        return util::Atan(slope) + 2 * kPi;
     }
-    return std::atan(slope) + kPi;
+    return util::Atan(slope) + kPi;
 }
 
 Placement::Placement(Point origin, double angle, double pitch, bool vertical)
-    : origin_(origin), sinAngle_(std::sin(angle)), cosAngle_(std::cos(angle)), slant_(pitch), vertical_(vertical) {}
+    : origin_(origin), sinAngle_(util::Sin(angle)), cosAngle_(util::Cos(angle)), slant_(pitch), vertical_(vertical) {}
 
 Point Placement::Place(int x, int y) const {
     const LinePoint p = ToLine(cell_, x, y, vertical_);

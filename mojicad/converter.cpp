@@ -56,7 +56,7 @@ void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
     unsigned char buffer[1024];
     font::StrokeFont font;
     font.SetFont(base, buffer, sizeof buffer);
-    Converter converter{settings, state, session, font};
+    Converter converter{settings, state, session, font, base};
     if (settings.copyMode) {
         RunCopyMode(converter);
     } else if (settings.drawText.empty()) {

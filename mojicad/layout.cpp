@@ -1,5 +1,9 @@
 #include "mojicad/layout.h"
 
+#include <memory>
+#include <system_error>
+
+#include "mojicad/pipeline.h"
 #include "util/run_stop.h"
 
 namespace mojicad {
@@ -10,7 +14,7 @@ namespace {
 // included, as a line record. A segment starts where the one before it ended.
 class SegmentWriter : public layout::PlacedSink {
 public:
-    explicit SegmentWriter(Converter& converter) : converter_(converter), out_(converter.session.outgoing()) {}
+    SegmentWriter(exchange::ExchangeState& state, util::OutputBuffer& out) : state_(state), out_(out) {}
 
     void ContourStart(layout::Point p) override { first_ = last_ = p; }
     void ContourPoint(layout::Point p) override {
@@ -21,51 +25,100 @@ public:
 
 private:
     void EmitSegment(layout::Point p1, layout::Point p2) {
-        exchange::WriteLineRecord(converter_.state, p1.x, p1.y, p2.x, p2.y, out_);
+        exchange::WriteLineRecord(state_, p1.x, p1.y, p2.x, p2.y, out_);
     }
 
-    Converter& converter_;
+    exchange::ExchangeState& state_;
     util::OutputBuffer& out_;
     layout::Point first_;
     layout::Point last_;
 };
 
+layout::TextStyle StyleOf(const ConverterSettings& s) { return {s.width, s.height, s.step, s.pitch, s.vertical}; }
+
 }  // namespace
+
+void WriteTextLines(font::StrokeFont& font, std::string_view text, const layout::TextStyle& style,
+                    exchange::RealPoint origin, double angle, exchange::ExchangeState& state,
+                    util::OutputBuffer& out) {
+    SegmentWriter writer(state, out);
+    layout::LayoutText(font, text, style, {origin.x, origin.y}, angle, writer);
+}
 
 void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) {
     ConverterSettings& s = converter.settings;
-    SegmentWriter writer(converter);
     const std::string text = s.drawText;
     s.drawText.clear();
-    layout::LayoutText(converter.font, text, {s.width, s.height, s.step, s.pitch, s.vertical},
-                       {origin.x, origin.y}, angle, writer);
+    WriteTextLines(converter.font, text, StyleOf(s), origin, angle, converter.state,
+                   converter.session.outgoing());
 }
 
-void RunCopyMode(Converter& converter) {
+namespace {
+
+// The records from the first on; the text records drawn here, and from the
+// one after the first kSerialTexts on by the workers where there are any.
+void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline) {
     ConverterSettings& s = converter.settings;
     exchange::ExchangeState& state = converter.state;
-    if (s.echoRecords) converter.session.WriteMessage("hd", "");
+    bool serialOnly = s.copyWorkers <= 1 || converter.fontBase.empty();
+    int texts = 0;
     do {
         exchange::ReadRecord(state, converter.session.incoming());
         const exchange::RecordCode rc = state.recordCode;
         if (rc == exchange::code::kHorizontalText || rc == exchange::code::kVerticalText) {
             s.vertical = rc == exchange::code::kVerticalText;
-            s.drawText = state.recordText;
-            LayoutText(converter, {state.recordValues[1], state.recordValues[2]},
-                       DirectionAngle(state.recordValues[3], state.recordValues[4]));
+            const exchange::RealPoint origin{state.recordValues[1], state.recordValues[2]};
+            const double angle = DirectionAngle(state.recordValues[3], state.recordValues[4]);
+            if (!pipeline && !serialOnly && ++texts > kSerialTexts) {
+                try {
+                    pipeline = std::make_unique<CopyPipeline>(converter.session.outgoing(), converter.fontBase,
+                                                              s.copyWorkers);
+                } catch (const std::system_error&) {
+                    serialOnly = true;  // no threads to be had: on alone
+                }
+            }
+            if (pipeline) {
+                pipeline->Text(state.recordText, StyleOf(s), origin, angle);
+            } else {
+                s.drawText = state.recordText;
+                LayoutText(converter, origin, angle);
+            }
             continue;
         }
         if (rc == exchange::code::kTextType) {
             // A text type or group without a table entry leaves the sizes as they were.
-            layout::TextStyle style{s.width, s.height, s.step, s.pitch, s.vertical};
+            layout::TextStyle style = StyleOf(s);
             if (layout::TextTypeSizes(state, style)) {
                 s.width = style.width;
                 s.height = style.height;
                 s.step = style.step;
             }
         }
-        if (s.echoRecords && rc > 0) exchange::WriteRecord(state, rc, converter.session.outgoing());
+        if (s.echoRecords && rc > 0) {
+            if (pipeline) {
+                pipeline->Echo(state, rc);
+            } else {
+                exchange::WriteRecord(state, rc, converter.session.outgoing());
+            }
+        }
     } while (state.recordCode != exchange::code::kEndOfFile);
+}
+
+}  // namespace
+
+void RunCopyMode(Converter& converter) {
+    if (converter.settings.echoRecords) converter.session.WriteMessage("hd", "");
+    std::unique_ptr<CopyPipeline> pipeline;
+    try {
+        CopyRecords(converter, pipeline);
+    } catch (...) {
+        // A stop of the reader's own (a record that cannot be read) comes
+        // after everything handed over before it, unless one of those stops
+        // first. (After a stop of the pipeline's own this does nothing.)
+        if (pipeline) pipeline->Finish();
+        throw;
+    }
+    if (pipeline) pipeline->Finish();
 }
 
 void RunTextMode(Converter& converter) {

@@ -3,6 +3,9 @@
 // written as line records.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "exchange/records.h"
 #include "exchange/session.h"
 #include "font/codes.h"
@@ -10,6 +13,7 @@
 #include "layout/layout.h"
 #include "mojicad/settings.h"
 #include "util/number.h"
+#include "util/text_file.h"
 
 namespace mojicad {
 
@@ -24,13 +28,26 @@ struct Converter {
     exchange::ExchangeState& state;
     exchange::ExchangeSession& session;
     font::StrokeFont& font;
+    // The base name the font was set with, for copy mode's workers, which
+    // read the same font each on its own; empty: copy mode has none.
+    std::string fontBase = std::string();
 };
+
+// Lays out text in style from origin at angle (radians) as line records on
+// out; state's record values are left as the last line record set them.
+void WriteTextLines(font::StrokeFont& font, std::string_view text, const layout::TextStyle& style,
+                    exchange::RealPoint origin, double angle, exchange::ExchangeState& state,
+                    util::OutputBuffer& out);
 
 // Lays out settings.drawText from origin at angle (radians); leaves the text
 // empty.
 void LayoutText(Converter& converter, exchange::RealPoint origin, double angle);
 
-// Converts the text records of the incoming exchange file.
+// Converts the text records of the incoming exchange file. The first
+// kSerialTexts text records are drawn here, one after another; with more of
+// them, and settings.copyWorkers above 1, the rest of the file goes through
+// that many workers (mojicad/pipeline.h), written in the same order.
+constexpr int kSerialTexts = 16;
 void RunCopyMode(Converter& converter);
 
 // Draws the command-line text at the host's point 1.

@@ -1,9 +1,11 @@
 #include "mojicad/settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "font/text_word.h"
-#include "util/files.h"
 #include "util/number.h"
 #include "util/text.h"
 #include "util/text_file.h"
@@ -65,12 +67,24 @@ void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>
     }
     if (settings.height == 0) settings.height = settings.width;
     if (settings.step == 0) settings.step = settings.width;
+    settings.copyWorkers = CopyModeWorkers(std::getenv("MOJICAD_THREADS"), std::thread::hardware_concurrency());
+}
+
+int CopyModeWorkers(const char* setting, unsigned cores) {
+    if (setting != nullptr) {
+        // Digits alone, from 1 up; anything else counts as unset.
+        int n = 0;
+        const char* p = setting;
+        for (; *p >= '0' && *p <= '9'; ++p) n = std::min(n * 10 + (*p - '0'), kMaxCopyWorkers + 1);
+        if (p != setting && *p == '\0' && n >= 1) return std::min(n, kMaxCopyWorkers);
+    }
+    if (cores == 0) return 1;
+    return cores < static_cast<unsigned>(kMaxCopyWorkers) ? static_cast<int>(cores) : kMaxCopyWorkers;
 }
 
 bool ReadFontList(ConverterSettings& settings, const std::string& path) {
-    if (!util::FileExists(path)) return false;
     util::TextFileReader list;
-    list.OpenConfiguration(path);
+    if (!list.OpenConfigurationIfAny(path)) return false;
     int counter = 0;
     while (!list.AtEnd()) {
         std::string line = list.ReadLine();

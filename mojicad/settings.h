@@ -20,7 +20,17 @@ struct ConverterSettings {
     std::string drawText;         // the command-line text, Shift-JIS
     std::string fontBaseName;     // from the font list
     bool drawTextCut = false;     // the text words made more than 255 bytes
+    int copyWorkers = 1;          // threads that draw copy mode's texts (1: the converter's own)
 };
+
+// At most this many workers draw copy mode's texts.
+constexpr int kMaxCopyWorkers = 8;
+
+// The copy-mode workers for a run: the number setting holds (the variable
+// MOJICAD_THREADS; null where unset), from 1 to kMaxCopyWorkers, or where it
+// holds none, one per core up to kMaxCopyWorkers (cores as
+// std::thread::hardware_concurrency gives them; 0: unknown, taken as one).
+int CopyModeWorkers(const char* setting, unsigned cores);
 
 // NumberValue of the option text after its letter, or fallback when it lies
 // outside lowest..highest.
@@ -31,6 +41,7 @@ void ApplyOption(ConverterSettings& settings, std::string_view optionText);
 
 // Initial values, every word in order, then a zero height or step becomes
 // the width. Text words are taken from UTF-8 when textFromUtf8 is set.
+// copyWorkers comes from the environment and the machine (CopyModeWorkers).
 void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>& words,
                      bool textFromUtf8);
 

@@ -14,6 +14,7 @@
 #include "util/files.h"
 #include "util/number.h"
 #include "util/run_stop.h"
+#include "util/trig.h"
 
 namespace mojidxf {
 
@@ -343,8 +344,8 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
                 layout::Point origin = o.origin;
                 if (k > 0) {
                     const double d = util::InRealRange(across * static_cast<double>(k));
-                    origin = {util::InRealRange(o.origin.x + d * std::sin(angle)),
-                              util::InRealRange(o.origin.y - d * std::cos(angle))};
+                    origin = {util::InRealRange(o.origin.x + d * util::Sin(angle)),
+                              util::InRealRange(o.origin.y - d * util::Cos(angle))};
                 }
                 layout::LayoutText(font, lines[k], style, origin, angle, collector);
             }

@@ -105,9 +105,8 @@ std::string DumperConfigPath(const std::vector<std::string>& words, const std::s
 bool ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
                       const std::string& programDirectory) {
     const std::string path = DumperConfigPath(words, programDirectory);
-    if (!util::FileExists(path)) return false;
     util::TextFileReader config;
-    config.OpenConfiguration(path);
+    if (!config.OpenConfigurationIfAny(path)) return false;
     while (!config.AtEnd()) ApplyDumperOption(settings, config.ReadLine());
     config.Close();
     return true;

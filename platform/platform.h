@@ -48,11 +48,19 @@ public:
     // Reads up to size bytes; the count read, 0 at the end, -1 on failure.
     // Interrupted reads are retried.
     long Read(void* buffer, std::size_t size);
-    // Moves to an absolute position; a position past the end is accepted.
-    bool Seek(std::uint64_t position);
+    // Reads up to size bytes from an absolute position, in one call, without
+    // moving the position that Read goes on from: the count read, 0 at or
+    // past the end, -1 on failure (a pipe, which has no positions, fails).
+    // Interrupted reads are retried.
+    long ReadAt(void* buffer, std::size_t size, std::uint64_t position);
     // Writes all bytes or fails; a short write counts as failed with the
     // "disk full" error (see LastErrorNumber).
     bool WriteAll(const void* data, std::size_t size);
+    // Starts writing the given range of what was written to the disk and
+    // returns without waiting for it, so that a later Sync has less left to
+    // do (Linux); elsewhere, and for what is no file on a disk, nothing to
+    // do. False only for a failure that Sync would report as well.
+    bool StartWriteBack(std::uint64_t start, std::uint64_t length);
     // Forces what was written to the disk.
     bool Sync();
     bool Close();
@@ -108,6 +116,11 @@ bool LocaleIsUtf8();
 // case and that leads to a file that opens for reading (candidates tried in
 // byte order); otherwise path. Where the file system ignores case, path.
 std::string FindFileIgnoringCase(const std::string& path);
+
+// The same search, keeping the file that it opened: true with file open for
+// reading on the name found, which is put in found; false when none opens
+// (found is then path, and file is left as it was).
+bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& found);
 
 // True where a configuration file written in UTF-8 (what today's editors
 // save) is turned into the texts' encoding before it is read: on Windows,

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -87,21 +89,39 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::OpenRead(const std::string& path) {
+namespace {
+
+// A descriptor open for reading on path, or -1 (errno telling why); a
+// directory is refused. Opened without blocking, so that a FIFO without a
+// writer cannot hold the program; regular tells whether it is a plain file.
+int OpenForReading(const std::string& path, bool& regular) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EACCES;
-        return false;
+        return -1;
     }
-    // Reads block as usual once the file is open.
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    regular = S_ISREG(st.st_mode);
+    return fd;
+}
+
+}  // namespace
+
+bool File::OpenRead(const std::string& path) {
+    bool regular = false;
+    const int fd = OpenForReading(path, regular);
+    if (fd < 0) return false;
+    // Reads block as usual once the file is open; a plain file never blocks,
+    // whatever the flag says.
+    if (!regular) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     *this = File(fd, true);
     return true;
 }
@@ -139,8 +159,13 @@ long File::Read(void* buffer, std::size_t size) {
     }
 }
 
-bool File::Seek(std::uint64_t position) {
-    return ::lseek(static_cast<int>(handle_), static_cast<off_t>(position), SEEK_SET) >= 0;
+long File::ReadAt(void* buffer, std::size_t size, std::uint64_t position) {
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    for (;;) {
+        ssize_t n = ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(position));
+        if (n >= 0) return static_cast<long>(n);
+        if (errno != EINTR) return -1;
+    }
 }
 
 bool File::WriteAll(const void* data, std::size_t size) {
@@ -162,6 +187,22 @@ bool File::WriteAll(const void* data, std::size_t size) {
     return true;
 }
 
+bool File::StartWriteBack(std::uint64_t start, std::uint64_t length) {
+#if defined(__linux__)
+    if (discarding_ || handle_ < 0 || length == 0) return true;
+    if (::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(start), static_cast<off_t>(length),
+                          SYNC_FILE_RANGE_WRITE) == 0) {
+        return true;
+    }
+    // A pipe, a terminal or a device has nothing to write back.
+    return errno == ESPIPE || errno == EINVAL || errno == ENOSYS;
+#else
+    (void)start;
+    (void)length;
+    return true;
+#endif
+}
+
 bool File::Sync() {
     if (discarding_) return true;
     if (::fsync(static_cast<int>(handle_)) == 0) return true;
@@ -181,8 +222,11 @@ bool File::Close() {
 
 bool CanOpenForReading(const std::string& path) {
     if (path.empty()) return false;
-    File f;
-    return f.OpenRead(path);
+    bool regular = false;
+    const int fd = OpenForReading(path, regular);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
@@ -330,19 +374,20 @@ std::vector<std::string> CaseVariants(const std::string& dir, const std::string&
 }
 
 // Finds the rest of the path's components from found on; true with found
-// completed when a file that opens for reading is reached.
-bool FindRest(const std::vector<std::string>& parts, std::size_t next, std::string& found) {
-    if (next == parts.size()) return CanOpenForReading(found);
+// completed and file open on it when a file that opens for reading is
+// reached.
+bool FindRest(const std::vector<std::string>& parts, std::size_t next, std::string& found, File& file) {
+    if (next == parts.size()) return file.OpenRead(found);
     const std::string& part = parts[next];
     const std::string separator = next + 1 < parts.size() ? "/" : "";
     if (part.empty() || part == "." || part == "..") {
         found += part + separator;
-        return FindRest(parts, next + 1, found);
+        return FindRest(parts, next + 1, found, file);
     }
     const std::size_t keep = found.size();
     for (const std::string& name : CaseVariants(found, part)) {
         found += name + separator;
-        if (FindRest(parts, next + 1, found)) return true;
+        if (FindRest(parts, next + 1, found, file)) return true;
         found.resize(keep);
     }
     return false;
@@ -350,13 +395,19 @@ bool FindRest(const std::vector<std::string>& parts, std::size_t next, std::stri
 
 }  // namespace
 
-std::string FindFileIgnoringCase(const std::string& path) {
-    if (path.empty() || CanOpenForReading(path)) return path;
+bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& found) {
+    found = path;
+    if (path.empty()) return false;
+    File opened;
+    if (opened.OpenRead(path)) {
+        file = std::move(opened);
+        return true;
+    }
     std::vector<std::string> parts;
-    std::string found;
+    std::string name;
     std::size_t pos = 0;
     if (path[0] == '/') {
-        found = "/";
+        name = "/";
         pos = 1;
     }
     for (;;) {
@@ -368,7 +419,17 @@ std::string FindFileIgnoringCase(const std::string& path) {
         parts.push_back(path.substr(pos, end - pos));
         pos = end + 1;
     }
-    return FindRest(parts, 0, found) ? found : path;
+    if (!FindRest(parts, 0, name, opened)) return false;
+    found = name;
+    file = std::move(opened);
+    return true;
+}
+
+std::string FindFileIgnoringCase(const std::string& path) {
+    File file;
+    std::string found;
+    OpenReadIgnoringCase(path, file, found);
+    return found;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -273,10 +274,19 @@ long File::Read(void* buffer, std::size_t size) {
     return -1;
 }
 
-bool File::Seek(std::uint64_t position) {
-    LARGE_INTEGER to;
-    to.QuadPart = static_cast<LONGLONG>(position);
-    return ::SetFilePointerEx(ToHandle(handle_), to, nullptr, FILE_BEGIN) != 0;
+long File::ReadAt(void* buffer, std::size_t size, std::uint64_t position) {
+    // On a handle opened for synchronous use the offset in OVERLAPPED is
+    // where the read starts, and the call waits for it.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+    if (::ReadFile(ToHandle(handle_), buffer, want, &got, &at)) return static_cast<long>(got);
+    // At or past the end; a pipe whose writer has gone has reached its end.
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+    return -1;
 }
 
 bool File::WriteAll(const void* data, std::size_t size) {
@@ -295,6 +305,9 @@ bool File::WriteAll(const void* data, std::size_t size) {
     }
     return true;
 }
+
+// The system writes a file back by itself; nothing to start here.
+bool File::StartWriteBack(std::uint64_t, std::uint64_t) { return true; }
 
 bool File::Sync() {
     if (discarding_) return true;
@@ -458,6 +471,14 @@ bool LocaleIsUtf8() { return false; }
 
 // The file system ignores case itself.
 std::string FindFileIgnoringCase(const std::string& path) { return path; }
+
+bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& found) {
+    found = path;
+    File opened;
+    if (path.empty() || !opened.OpenRead(path)) return false;
+    file = std::move(opened);
+    return true;
+}
 
 namespace {
 

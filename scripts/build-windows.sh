@@ -15,6 +15,12 @@ bash scripts/build-harfbuzz-windows.sh build-windows/harfbuzz
 ft=$PWD/build-windows/freetype/install
 hb=$PWD/build-windows/harfbuzz/install
 jobs=$(nproc 2>/dev/null || echo 2)
+# A build configured before the toolchain file named the compiler of the
+# "posix" thread model (for std::thread) keeps its old compiler: it starts
+# afresh.
+if grep -qs -- '-g++-win32"' build-windows/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+  rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
+fi
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DMOJI_TESTS=OFF -DMOJI_TOOLS=ON \
   -DFREETYPE_LIBRARY="$ft/lib/libfreetype.a" \

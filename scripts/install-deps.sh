@@ -2,7 +2,8 @@
 # Installs, on Debian, the packages that building and testing need and that
 # the machine lacks; with nothing missing it changes nothing. Package names
 # are the arguments, or the default set: the build (cmake, make, g++), the
-# tests and benchmarks (libgtest-dev, libbenchmark-dev, python3), mojifont
+# tests and benchmarks (libgtest-dev, libbenchmark-dev, python3; libmpfr-dev,
+# the reference of the trigonometry's tests), mojifont
 # (libfreetype-dev, libharfbuzz-dev), the sources of the default fonts (fonts-ipafont-gothic,
 # fonts-ipafont-mincho) and the second source font of the mojifont tests
 # (fonts-dejavu-core). Elsewhere (no dpkg-query or apt-get) it names the
@@ -10,7 +11,7 @@
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
-  packages=(cmake make g++ libgtest-dev libbenchmark-dev python3 libfreetype-dev libharfbuzz-dev
+  packages=(cmake make g++ libgtest-dev libbenchmark-dev libmpfr-dev python3 libfreetype-dev libharfbuzz-dev
             fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
 fi
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -45,6 +45,11 @@ mkdir -p "$bundle"
 (cd "$bundle" && cmake -E tar xf "$OLDPWD/build-windows/moji-windows.zip")
 x86_64-w64-mingw32-g++-win32 -std=c++17 -O2 -Wall -Wextra -municode -static \
   -o "$bundle/launcher.exe" tests/windows/launcher.cpp
+# The table of util::Sin, util::Cos and util::Atan (tests/windows/trig_table.cpp),
+# built by the cross build with the programs' own flags and library, beside
+# the launcher.
+cmake --build build-windows -j "$(nproc 2>/dev/null || echo 2)" --target trig_table
+cp build-windows/trig_table.exe "$bundle/trig_table.exe"
 
 # One Wine prefix for the tests, set up once (the tests use the same default).
 export HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
@@ -64,5 +69,5 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-wine -DMOJI_TESTS=ON -DMOJI_TOOLS=ON -DMOJI_WINDOWS_BIN_DIR="$PWD/$bundle/moji" >/dev/null
 # The Linux programs the tests compare with, mojifont and mojisvg among them.
-cmake --build build-wine -j "$jobs" --target moji_tests mojicad mojixy mojifont mojisvg
+cmake --build build-wine -j "$jobs" --target moji_tests mojicad mojixy mojifont mojisvg trig_table
 ctest --test-dir build-wine --output-on-failure --no-tests=error -j "$jobs" -R '^Windows'

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "font/font_writer.h"
+#include "mojicad/layout.h"
 #include "tests/fixtures.h"
 #include "tests/test_support.h"
 
@@ -118,6 +119,7 @@ protected:
         RunOptions options;
         options.cwd = Work("");
         options.env = {"LC_ALL=C"};
+        if (workers_ > 0) options.env.push_back("MOJICAD_THREADS=" + std::to_string(workers_));
         options.timeoutMs = 60000;
         return options;
     }
@@ -154,7 +156,26 @@ protected:
         return f.exchangeBytes;
     }
 
+    // Copy mode's workers (MOJICAD_THREADS); 0: as many as the machine gives.
+    int workers_ = 0;
 };
+
+// The runs on exchange files with far more texts than the converter draws
+// alone, so that its workers take over: with one worker (the converter
+// alone, as before the workers), two and eight. Every fault must end such a
+// run as it ends the converter alone.
+class FaultRunWorkers : public FaultRun, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        FaultRun::SetUp();
+        workers_ = GetParam();
+    }
+
+    std::string Label() const { return std::to_string(workers_) + (workers_ == 1 ? " worker" : " workers"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, FaultRunWorkers, ::testing::Values(1, 2, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 TEST_F(FaultRun, FullStandardOutput) {
     // /dev/full: every write fails with "no space". The report itself cannot
@@ -196,7 +217,7 @@ TEST_F(FaultRun, FullStandardOutput) {
     }
 }
 
-TEST_F(FaultRun, ExchangeFileSizeLimitSweep) {
+TEST_P(FaultRunWorkers, ExchangeFileSizeLimitSweep) {
     // The result is written in blocks of 64 KiB; limits below and beyond each
     // block end, within the banner, within the report and beyond the whole
     // result put the failing write at every stage of the run.
@@ -233,11 +254,70 @@ TEST_F(FaultRun, ExchangeFileSizeLimitSweep) {
     }
     std::string summary;
     for (const auto& s : states) summary += " " + s.first + ": " + std::to_string(s.second) + ";";
-    std::printf("[ faults ] exchange file size limits: %zu, result %lld bytes;%s\n", limits.size(), size,
-                summary.c_str());
+    std::printf("[ faults ] %s: exchange file size limits: %zu, result %lld bytes;%s\n", Label().c_str(),
+                limits.size(), size, summary.c_str());
 }
 
-TEST_F(FaultRun, ExchangeFileOnAFullDevice) {
+TEST_P(FaultRunWorkers, SizeLimitAroundAStopInTheMiddle) {
+    // A run that stops in the middle (a number beyond the real type's range,
+    // in a text or in a size record), under file size limits before and
+    // after the bytes written up to the stop: whichever comes first in the
+    // result's order ends the run, as it ends the converter alone.
+    struct Case {
+        const char* name;
+        std::string scale;  // of group 3, for text type 1 (1 wide, step 2)
+    };
+    const Case cases[] = {
+        {"in a text", "8E37"},         // the second character's place
+        {"in a size record", "1E38"},  // the step of text type 1
+    };
+    // Large texts right before the stop: many bytes of the result may still
+    // be on their way to the file when the stop's record is read.
+    std::string large;
+    for (int i = 0; i < 12; ++i) large += "ch 0 " + std::to_string(i) + " 1 0 \"" + Repeat(kA, 127) + "\r\n";
+    const std::string before = Selection(400) + large;
+    workers_ = 1;
+    const long long upToTheStop = static_cast<long long>(Reference(before, {"-C1"}).size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string host = before +
+                                 CrLf({"hs 100 100 100 " + c.scale + " 100 100 100 100 100 100 100 100 100 100 100 100",
+                                       "lg3", "cn1", "ch 0 0 1 0 \"" + kA + kA + kA}) +
+                                 Selection(100);
+        std::set<long long> limits = {0, 1000, upToTheStop + 1000};
+        for (long long back = 0; back < 8 * 65536; back += 65536 / 5) limits.insert(upToTheStop - back);
+        std::map<int, int> statuses;
+        for (long long limit : limits) {
+            SCOPED_TRACE("limit " + std::to_string(limit));
+            RunResult results[2];
+            for (int run = 0; run < 2; ++run) {
+                workers_ = run == 0 ? 1 : GetParam();
+                Host(host);
+                RunOptions options = Options();
+                options.fileSizeLimit = limit;
+                results[run] = Cad({"-C1"}, options);
+                const HostFiles f = Look(dir_);
+                // No run of this host's file completes.
+                EXPECT_EQ(HostState(f, host, "no result"), limit < static_cast<long long>(kBanner.size()) ? "untouched"
+                                                                                                  : "kept aside")
+                    << Describe(f);
+            }
+            EXPECT_EQ(results[1].status, results[0].status);
+            EXPECT_EQ(results[1].output, results[0].output);
+            ++statuses[results[0].status];
+        }
+        workers_ = GetParam();
+        // Both ends are among the limits.
+        EXPECT_GT(statuses[101], 0);
+        EXPECT_GT(statuses[205], 0);
+        std::string summary;
+        for (const auto& st : statuses) summary += " status " + std::to_string(st.first) + ": " + std::to_string(st.second) + ";";
+        std::printf("[ faults ] %s: file size limits around a stop %s: %zu;%s\n", Label().c_str(), c.name,
+                    limits.size(), summary.c_str());
+    }
+}
+
+TEST_P(FaultRunWorkers, ExchangeFileOnAFullDevice) {
     // The new content goes to "jwc_temp.new"; made a link to /dev/full, every
     // write to it fails with "no space" (ENOSPC rather than the size limit's
     // EFBIG).
@@ -539,7 +619,7 @@ TEST_F(FaultPermissions, DirectoryTurnsReadOnlyBeforeTheEnd) {
     EXPECT_TRUE(PathExists(Work("jwc_temp.$$$")));
 }
 
-TEST_F(FaultRun, InterruptSweepOverALongRun) {
+TEST_P(FaultRunWorkers, InterruptSweepOverALongRun) {
     // Missing characters cost a look-up each: a run of about half a second
     // that writes all along. Ctrl-C, and the requests to end from outside
     // (SIGTERM from a task manager or a timeout, SIGHUP from a closed
@@ -596,21 +676,25 @@ TEST_F(FaultRun, InterruptSweepOverALongRun) {
         }
         std::string summary;
         for (const auto& s : states) summary += " status " + s.first + ": " + std::to_string(s.second) + ";";
-        std::printf("[ faults ] signal %d at %d points over a run of %ld ms;%s\n", signal, points, runMs,
-                    summary.c_str());
+        std::printf("[ faults ] %s: signal %d at %d points over a run of %ld ms;%s\n", Label().c_str(), signal,
+                    points, runMs, summary.c_str());
         // A good part of the points fall in the middle of the run, also where
         // the runs go faster than the ones that set the scale.
         EXPECT_GE(states[std::to_string(interrupted) + " kept aside"], 20 / 4);
     }
 }
 
-TEST_F(FaultRun, SignalAtEverySystemCall) {
+TEST_P(FaultRunWorkers, SignalAtEverySystemCall) {
     // The run stopped at each of its system calls in turn, on the way in and
     // on the way out, and sent Ctrl-C or SIGTERM there: also between moving
     // the host's file aside and creating the new one, the host's lines are
     // "jwc_temp.txt" or "jwc_temp.$$$", and no pending file stays behind.
+    // (The workers are not traced; their calls go on while the converter's
+    // own stop.)
     if (!testing_support::CanTraceChildren()) GTEST_SKIP() << "this system lets no test trace its child";
-    const std::string host = Selection(3);
+    const int blocks = 20;
+    ASSERT_GT(2 * blocks, mojicad::kSerialTexts);  // two texts a block
+    const std::string host = Selection(blocks);
     Host(host);
     RunOptions whole = Options();
     whole.signalAtSystemCall = 1 << 30;
@@ -630,7 +714,13 @@ TEST_F(FaultRun, SignalAtEverySystemCall) {
             options.signalAtSystemCall = stop;
             options.interruptSignal = signal;
             const RunResult r = Cad({"-C1"}, options);
-            ASSERT_TRUE(r.signalSent);
+            // With workers, waiting for them takes more or fewer calls from
+            // run to run: a run may end before the stop.
+            if (!r.signalSent) {
+                ASSERT_GT(workers_, 1);
+                ASSERT_LE(r.systemCallStops, stop);
+                EXPECT_EQ(r.status, 0);
+            }
             const HostFiles f = Look(dir_);
             const std::string state = HostState(f, host, converted);
             ASSERT_FALSE(state.empty()) << Describe(f);
@@ -647,12 +737,13 @@ TEST_F(FaultRun, SignalAtEverySystemCall) {
     }
     std::string summary;
     for (const auto& s : states) summary += " " + s.first + ": " + std::to_string(s.second) + ";";
-    std::printf("[ faults ] Ctrl-C and SIGTERM at each of %d system-call stops;%s\n", stops, summary.c_str());
+    std::printf("[ faults ] %s: Ctrl-C and SIGTERM at each of %d system-call stops;%s\n", Label().c_str(), stops,
+                summary.c_str());
     EXPECT_GT(states["untouched"], 0);
     EXPECT_GT(states["kept aside"], 0);
 }
 
-TEST_F(FaultRun, TerminationFromOutsideRemovesThePendingFile) {
+TEST_P(FaultRunWorkers, TerminationFromOutsideRemovesThePendingFile) {
     // SIGTERM and SIGHUP while the result is being written: the pending
     // file (hundreds of megabytes in a large run) goes, the host's lines
     // stay aside, and the parent sees the signal.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -34,11 +35,11 @@ protected:
     }
 
     RunResult RunIt(const std::vector<std::string>& args, const std::string& locale = "C",
-                    int interruptAfterMs = -1) {
+                    std::function<bool()> interruptWhen = nullptr) {
         RunOptions options;
         options.cwd = dir_ / "work";
         options.env = {"LC_ALL=" + locale};
-        options.interruptAfterMs = interruptAfterMs;
+        options.interruptWhen = std::move(interruptWhen);
         return testing_support::Run(program_, args, options);
     }
 
@@ -436,13 +437,17 @@ TEST_F(MojicadRun, ReadOnlyDirectoryStopsWithAccessDenied) {
 
 TEST_F(MojicadRun, InterruptLeavesTheHostsLinesAside) {
     // Many text records of missing characters, each ending in a drawn Ａ:
-    // a run of seconds that writes all along.
+    // a run that writes all along, interrupted once its first block of line
+    // records is in the new file.
     std::string line = "ch 1000 2000 1 0 \"" + Repeat(kC, 110) + kA + "\r\n";
     std::string host = "hs" + Repeat(" 1", 16) + "\r\n";
     host.reserve(host.size() + line.size() * 60000);
     for (int i = 0; i < 60000; ++i) host += line;
     Host(host);
-    RunResult r = RunIt({"-C1"}, "C", 300);
+    RunResult r = RunIt({"-C1"}, "C", [&] {
+        struct stat st;
+        return ::stat(Work("jwc_temp.new").c_str(), &st) == 0 && st.st_size > 0;
+    });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.output, kBanner);
     EXPECT_FALSE(PathExists(Work("jwc_temp.new")));

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,81 @@ TEST(FileExists, OnlyFilesThatOpenForReading) {
     EXPECT_FALSE(util::FileExists(dir / "a.txt/x"));
 }
 
+TEST(File, ReadAtReadsFromAPositionAndLeavesReadWhereItWas) {
+    TempDir dir;
+    WriteFile(dir / "d.bin", "0123456789");
+    platform::File f;
+    ASSERT_TRUE(f.OpenRead(dir / "d.bin"));
+    struct Case {
+        std::uint64_t position;
+        std::size_t size;
+        long count;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {3, 4, 4, "3456"},  {0, 10, 10, "0123456789"}, {8, 5, 2, "89"},
+        {10, 4, 0, ""},     {11, 4, 0, ""},             {std::uint64_t{1} << 40, 4, 0, ""},
+        {~std::uint64_t{0}, 4, 0, ""},
+    };
+    char first[2] = {};
+    ASSERT_EQ(f.Read(first, 2), 2);
+    for (const Case& c : cases) {
+        char buffer[16] = {};
+        EXPECT_EQ(f.ReadAt(buffer, c.size, c.position), c.count) << c.position;
+        EXPECT_EQ(std::string(buffer, c.count > 0 ? static_cast<std::size_t>(c.count) : 0), c.bytes) << c.position;
+    }
+    // Read goes on after its own two bytes.
+    char next[3] = {};
+    ASSERT_EQ(f.Read(next, 3), 3);
+    EXPECT_EQ(std::string(first, 2) + std::string(next, 3), "01234");
+
+    // A pipe has no positions.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "xy", 2), 2);
+    ::close(ends[1]);
+    platform::File pipe;
+    ASSERT_TRUE(pipe.OpenRead("/dev/fd/" + std::to_string(ends[0])));
+    ::close(ends[0]);
+    char buffer[4];
+    EXPECT_EQ(pipe.ReadAt(buffer, sizeof buffer, 0), -1);
+}
+
+TEST(File, StartWriteBackKeepsWhatWasWritten) {
+    // A file on a disk, a pipe, a device: started, or nothing to start;
+    // never a failure, and the bytes stay as written.
+    TempDir dir;
+    const std::string bytes(100000, 'w');
+    platform::File file;
+    ASSERT_TRUE(file.Create(dir / "o.bin"));
+    ASSERT_TRUE(file.WriteAll(bytes.data(), bytes.size()));
+    EXPECT_TRUE(file.StartWriteBack(0, 50000));
+    EXPECT_TRUE(file.StartWriteBack(50000, 50000));
+    EXPECT_TRUE(file.StartWriteBack(0, 0));
+    ASSERT_TRUE(file.WriteAll("end", 3));
+    EXPECT_TRUE(file.Sync());
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(testing_support::ReadFile(dir / "o.bin"), bytes + "end");
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    platform::File pipe;
+    ASSERT_TRUE(pipe.Create("/dev/fd/" + std::to_string(ends[1])));
+    ::close(ends[1]);
+    ASSERT_TRUE(pipe.WriteAll("xy", 2));
+    EXPECT_TRUE(pipe.StartWriteBack(0, 2));
+    EXPECT_TRUE(pipe.Close());
+    char got[4] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 2);
+    ::close(ends[0]);
+
+    platform::File null;
+    ASSERT_TRUE(null.Create("/dev/null"));
+    ASSERT_TRUE(null.WriteAll("xy", 2));
+    EXPECT_TRUE(null.StartWriteBack(0, 2));
+    EXPECT_TRUE(platform::File::Discarding().StartWriteBack(0, 2));
+}
+
 TEST(ProgramDirectory, UpToTheLastSlash) {
     EXPECT_EQ(util::ProgramDirectory("/usr/local/bin/mojixy"), "/usr/local/bin/");
     EXPECT_EQ(util::ProgramDirectory("mojixy"), "");
@@ -106,6 +183,40 @@ TEST(FindFileIgnoringCase, ExactNameFirstThenEachComponentIgnoringCase) {
     EXPECT_EQ(platform::FindFileIgnoringCase(dir / "fonts/./MINCHO.QS1"), dir / "Fonts/./MINCHO.qs1");
     // Nothing matches: the name as given.
     EXPECT_EQ(platform::FindFileIgnoringCase(dir / "FONTS/NONE.qs1"), dir / "FONTS/NONE.qs1");
+}
+
+TEST(OpenReadIgnoringCase, KeepsTheFileTheSearchOpened) {
+    TempDir dir;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.path() + "/Fonts/GOTHIC.qs2'").c_str()), 0);
+    WriteFile(dir / "Fonts/gothic.qs1", "g");
+    WriteFile(dir / "Fonts/Gothic.qs1", "G");
+    WriteFile(dir / "Fonts/mincho.qs1", "m");
+    struct Case {
+        std::string path;
+        bool opens;
+        std::string found;
+        std::string content;
+    };
+    const Case cases[] = {
+        {dir / "Fonts/mincho.qs1", true, dir / "Fonts/mincho.qs1", "m"},   // the exact name
+        {dir / "FONTS/GOTHIC.qs1", true, dir / "Fonts/Gothic.qs1", "G"},   // the first in byte order
+        {dir / "FONTS/MINCHO.QS1", true, dir / "Fonts/mincho.qs1", "m"},
+        {dir / "FONTS/GOTHIC.qs2", false, dir / "FONTS/GOTHIC.qs2", ""},  // a directory only
+        {dir / "FONTS/NONE.qs1", false, dir / "FONTS/NONE.qs1", ""},
+        {"", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::File file;
+        ASSERT_TRUE(file.OpenRead(dir / "Fonts/gothic.qs1"));  // left as it was where none opens
+        std::string found = "before";
+        EXPECT_EQ(platform::OpenReadIgnoringCase(c.path, file, found), c.opens);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(platform::FindFileIgnoringCase(c.path), c.found);
+        char byte = 0;
+        ASSERT_EQ(file.Read(&byte, 1), 1);
+        EXPECT_EQ(std::string(1, byte), c.opens ? c.content : "g");
+    }
 }
 
 TEST(FindFileIgnoringCase, GoesOnWhereAMatchLeadsNowhere) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -218,6 +220,56 @@ TEST_F(BinaryReaderTest, BytesThatCannotBeHadReadAsFF) {
     EXPECT_EQ(reader.ReadWord(), 0xFFFF);
 }
 
+TEST_F(BinaryReaderTest, ReadsBytesStraightIntoTheCallersMemory) {
+    // Beside the buffer: what it holds is handed out on as before. Bytes
+    // past the end, or with no file, are 0xFF.
+    std::vector<unsigned char> buffer(16, 0xAA);
+    BinaryReader reader;
+    reader.SetBuffer(buffer.data(), 16);
+    unsigned char into[8];
+    reader.ReadBytes(0, into, sizeof into);
+    EXPECT_EQ(Bytes(into, into + 8), Bytes(8, 0xFF));  // nothing open
+    platform::File file;
+    ASSERT_TRUE(file.OpenRead(path));
+    reader.Attach(std::move(file));
+    EXPECT_EQ(reader.ReadWord(), WordAt(content, 0));
+    struct Case {
+        std::uint64_t position;
+        std::size_t size;
+    };
+    for (const Case& c : {Case{100, 8}, Case{2997, 8}, Case{3001, 4}, Case{std::uint64_t{1} << 33, 4}, Case{0, 0}}) {
+        std::vector<unsigned char> got(c.size + 1, 0x55);
+        reader.ReadBytes(c.position, got.data(), c.size);
+        for (std::size_t i = 0; i < c.size; ++i) {
+            const std::uint64_t at = c.position + i;
+            ASSERT_EQ(got[i], at < content.size() ? content[at] : 0xFF) << c.position << "+" << i;
+        }
+        EXPECT_EQ(got[c.size], 0x55) << "written past the size";
+    }
+    EXPECT_TRUE(std::equal(content.begin(), content.begin() + 16, buffer.begin()));
+    for (std::size_t pos = 2; pos < 40; pos += 2) ASSERT_EQ(reader.ReadWord(), WordAt(content, pos)) << pos;
+}
+
+TEST_F(BinaryReaderTest, FileWithoutPositionsReadsAsFF) {
+    // A pipe cannot be read at a position: from a Seek on, its bytes cannot
+    // be had, though it holds some.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "\x11\x22\x33\x44", 4), 4);
+    unsigned char buffer[16];
+    BinaryReader reader;
+    reader.SetBuffer(buffer, sizeof buffer);
+    const bool opened = reader.Open("/dev/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ASSERT_TRUE(opened);
+    for (std::uint32_t position : {0u, 2u}) {
+        reader.Seek(position);
+        EXPECT_EQ(reader.ReadWord(), 0xFFFF) << position;
+        EXPECT_EQ(reader.ReadWord(), 0xFFFF) << position;
+    }
+}
+
 TEST_F(BinaryReaderTest, OpensOnlyExistingFiles) {
     unsigned char buffer[16];
     BinaryReader reader;
@@ -338,6 +390,65 @@ TEST_F(StrokeFontTest, AbsentGlyphLeavesTheBitWindowAsItWas) {
     EXPECT_EQ(ReadPoints(font, 1), std::vector<GridPoint>({{9, 255}}));
 }
 
+TEST_F(StrokeFontTest, AbsentGlyphGoesOnFromTheBytesAfterItsEntry) {
+    // As above, the window kept; the rest of y comes from the word after
+    // the absent entry in the file that holds it, whichever file was read
+    // before and whether that file was open already. Its high byte is y's
+    // last eight bits.
+    struct Case {
+        const char* what;
+        GlyphCode absent;
+        bool secondOpenBefore;
+        std::int16_t y;
+    };
+    const Case cases[] = {
+        {"same file", 0x0102, false, 0xA5},  // 0x0103's entry, 0x0000A5C3
+        {"the second file, opened by it", 0x3001, false, 0x3C},  // 0x3002's entry, 0x00003C00
+        {"the second file, open before", 0x3001, true, 0x3C},
+        // After the last entry: the data area, there 0x3101's first word.
+        {"the second file, the last entry", 0x5E5E, true, 0xAF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawFontFile files[2];
+        files[0].AddGlyph(2, PackTenBitValues({5, 7, 9, 100, 1023, 0, 1023, 0}));
+        files[1].AddGlyph(2 + 4 * 94, PackTenBitValues({700, 1, 1023, 0, 1023, 0}));  // 0x3101: 0xAF00 first
+        files[0].SetEntry(10, 0x0000A5C3);
+        files[1].SetEntry(6, 0x00003C00);
+        font.CloseFont();
+        WriteRaw(files[0], files[1]);
+        if (c.secondOpenBefore) {
+            ASSERT_EQ(font.SelectGlyph(0x3101), 0u);
+        }
+        ASSERT_EQ(font.SelectGlyph(0x0101), 0u);
+        EXPECT_EQ(ReadPoints(font, 1), std::vector<GridPoint>({{5, 7}}));
+        ASSERT_EQ(font.SelectGlyph(c.absent), StrokeFont::kAbsentGlyph);
+        EXPECT_EQ(ReadPoints(font, 1), std::vector<GridPoint>({{9, c.y}}));
+    }
+}
+
+TEST_F(StrokeFontTest, ReadsEachIndexOnceAtItsFilesOpening) {
+    // The index bytes changed in place after the opening do not count until
+    // the file is opened again; the glyph data are read at each glyph.
+    RawFontFile first;
+    first.AddGlyph(2, PackTenBitValues({5, 7, 1023, 0, 1023, 0}));  // 0x0101
+    first.AddGlyph(6, PackTenBitValues({8, 8, 1023, 0, 1023, 0}));  // 0x0102
+    WriteRaw(first, RawFontFile());
+    EXPECT_EQ(Walk(font, 0x0101), "S(5,7) E G");
+    {
+        std::fstream change(base + ".qs1", std::ios::binary | std::ios::in | std::ios::out);
+        change.seekp(6);
+        change.write("\xFF\xFF\xFF\xFF", 4);  // 0x0102 absent
+        change.seekp(kGlyphDataStart);
+        const Bytes six = PackTenBitValues({6, 6, 1023, 0, 1023, 0});
+        change.write(reinterpret_cast<const char*>(six.data()), static_cast<std::streamsize>(six.size()));
+    }
+    EXPECT_EQ(Walk(font, 0x0102), "S(8,8) E G");  // the index as read at the opening
+    EXPECT_EQ(Walk(font, 0x0101), "S(6,6) E G");  // the data as they are now
+    font.CloseFont();
+    EXPECT_EQ(Walk(font, 0x0102), "absent");
+}
+
 TEST_F(StrokeFontTest, GlyphWalkHandsOutContoursWithoutEndMarkers) {
     RawFontFile first;
     first.AddGlyph(2, PackTenBitValues({1023, 5}));  // 0x0101: a single end marker
@@ -387,6 +498,17 @@ TEST_F(StrokeFontTest, ShortAndDamagedFonts) {
     ASSERT_EQ(font.SelectGlyph(0x0101), 0u);
     const std::vector<GridPoint> expected = {{5, 7}, {9, 7}, {9, 9}, {5, 9}, {1023, 1023}, {1023, 1023}};
     EXPECT_EQ(ReadPoints(font, 6), expected);
+}
+
+TEST_F(StrokeFontTest, FontFileWithoutPositionsHoldsNoGlyph) {
+    // A FIFO in place of the first file opens (without a writer it does
+    // not wait), but nothing in it can be read at a position: every entry
+    // reads as absent.
+    ASSERT_EQ(::mkfifo((base + ".qs1").c_str(), 0600), 0);
+    for (GlyphCode code : {0x0101, 0x2F33}) {
+        EXPECT_EQ(font.SelectGlyph(code), StrokeFont::kAbsentGlyph) << std::hex << code;
+        EXPECT_EQ(Walk(font, code), "absent") << std::hex << code;
+    }
 }
 
 TEST_F(StrokeFontTest, FileThatNeverEndsEndsEachGlyph) {
@@ -450,8 +572,8 @@ TEST_F(StrokeFontTest, MissingSecondFileGoesUnnoticedUntilItsFirstCode) {
     EXPECT_EQ(stop->line(), base + ".qs2 not found at 3001");
 }
 
-TEST_F(StrokeFontTest, KeepsOneFileOpenAndSwitchesAtTheBoundary) {
-    // Version A of the pair, then a version B of the first file put in place
+TEST_F(StrokeFontTest, KeepsEachFileOpenFromItsFirstCodeUntilClosed) {
+    // Version A of the pair, then a version B of each file put in place
     // under the same name: what the reader gives shows which file it holds.
     StrokeFontWriter a;
     a.SetGlyph(0x0101, {{{1, 1}}});
@@ -461,26 +583,30 @@ TEST_F(StrokeFontTest, KeepsOneFileOpenAndSwitchesAtTheBoundary) {
     ASSERT_TRUE(a.Write(base));
     StrokeFontWriter b;
     b.SetGlyph(0x0102, {{{9, 9}}});
+    b.SetGlyph(0x3002, {{{8, 8}}});
     ASSERT_TRUE(b.Write(dir.path() + "/B"));
     const bool canCount = OpenFilesUnder(dir.path()) >= 0;
 
     EXPECT_EQ(Walk(font, 0x0101), "S(1,1) E G");
+    if (canCount) {
+        EXPECT_EQ(OpenFilesUnder(dir.path()), 1);  // the second file waits for its first code
+    }
     ASSERT_TRUE(platform::ReplaceFile(dir.path() + "/B.qs1", base + ".qs1"));
     EXPECT_EQ(Walk(font, 0x0102), "S(2,2) E G");  // the first file stayed open
-    if (canCount) {
-        EXPECT_EQ(OpenFilesUnder(dir.path()), 1);
-    }
 
-    EXPECT_EQ(Walk(font, 0x3001), "S(3,3) E G");  // closes it, opens the second file
+    EXPECT_EQ(Walk(font, 0x3001), "S(3,3) E G");  // opens the second file beside the first
     if (canCount) {
-        EXPECT_EQ(OpenFilesUnder(dir.path()), 1);
+        EXPECT_EQ(OpenFilesUnder(dir.path()), 2);
     }
-    ASSERT_TRUE(platform::RemoveFile(base + ".qs2"));
-    EXPECT_EQ(Walk(font, 0x3002), "S(4,4) E G");  // the second file stayed open
-
-    EXPECT_EQ(Walk(font, 0x0102), "S(9,9) E G");  // the first file opened anew
+    ASSERT_TRUE(platform::ReplaceFile(dir.path() + "/B.qs2", base + ".qs2"));
+    // Back and forth between the files: both are held, neither opened anew.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Walk(font, 0x3002), "S(4,4) E G");
+        EXPECT_EQ(Walk(font, 0x0102), "S(2,2) E G");
+        EXPECT_EQ(Walk(font, 0x0103), "absent");
+    }
     if (canCount) {
-        EXPECT_EQ(OpenFilesUnder(dir.path()), 1);
+        EXPECT_EQ(OpenFilesUnder(dir.path()), 2);
     }
 
     font.CloseFont();
@@ -488,7 +614,11 @@ TEST_F(StrokeFontTest, KeepsOneFileOpenAndSwitchesAtTheBoundary) {
         EXPECT_EQ(OpenFilesUnder(dir.path()), 0);
     }
     font.CloseFont();  // a second close does nothing
-    // Nothing is selected after closing: the next code opens its file again.
+    // Nothing is selected after closing: each file opens again at its next
+    // code, and it is version B now.
+    EXPECT_EQ(Walk(font, 0x3002), "S(8,8) E G");
+    EXPECT_EQ(Walk(font, 0x0102), "S(9,9) E G");
+    font.CloseFont();
     ASSERT_TRUE(platform::RemoveFile(base + ".qs1"));
     const std::optional<util::RunStop> stop = StopOfSelect(font, 0x0102);
     ASSERT_TRUE(stop.has_value());

@@ -1,8 +1,13 @@
 // Text files: the line conventions of reading, CR LF writing, checked output.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tests/test_support.h"
 #include "util/run_stop.h"
@@ -97,6 +102,23 @@ TEST(TextFileReader, ConfigurationFilesReadWholeWithoutByteOrderMark) {
     EXPECT_EQ(last, "line 4999");
 }
 
+TEST(TextFileReader, ConfigurationThatMayBeMissing) {
+    // What does not open is no error, just no file; what opens reads as
+    // OpenConfiguration reads it.
+    TempDir dir;
+    WriteFile(dir / "f.cfg", "\xEF\xBB\xBFGOTHIC\r\nMINCHO");
+    ASSERT_EQ(::mkdir((dir / "d.cfg").c_str(), 0755), 0);
+    util::TextFileReader reader;
+    for (const std::string& missing : {dir / "none.cfg", dir / "d.cfg", dir / "f.cfg/x", std::string()}) {
+        EXPECT_FALSE(reader.OpenConfigurationIfAny(missing)) << missing;
+    }
+    ASSERT_TRUE(reader.OpenConfigurationIfAny(dir / "f.cfg"));
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+    reader.Close();
+    EXPECT_EQ(lines, (std::vector<std::string>{"GOTHIC", "MINCHO"}));
+}
+
 TEST(TextFileReader, TellsOfLineFeedsInsideLines) {
     struct Case {
         const char* name;
@@ -166,18 +188,83 @@ TEST(OutputBuffer, WritesCrLfLinesAndRealsInBlocks) {
     EXPECT_EQ(testing_support::ReadFile(dir / "o.txt"), expected);
 }
 
-TEST(OutputBuffer, FullDiskIsRuntimeError101) {
+TEST(OutputBuffer, WritesNothingBeforeAWholeBlock) {
+    // The default buffer goes out in blocks of kOutputBlock bytes, less the
+    // part of a line that does not fit.
+    TempDir dir;
     util::OutputBuffer out;
     platform::File f;
-    ASSERT_TRUE(f.Create("/dev/full"));
+    ASSERT_TRUE(f.Create(dir / "o.txt"));
     out.Attach(std::move(f));
-    out.AppendLine("abc");
-    try {
-        out.Flush();
-        FAIL() << "no error";
-    } catch (const util::RunStop& stop) {
-        EXPECT_EQ(stop.status(), 101);
-        EXPECT_EQ(stop.line().substr(0, 18), "Runtime error 101 ");
+    const std::string line(70, 'b');  // 72 bytes with the line end
+    std::size_t appended = 0;
+    auto size = [&] { return testing_support::ReadFile(dir / "o.txt").size(); };
+    while (appended + 72 <= util::kOutputBlock) {
+        out.AppendLine(line);
+        appended += 72;
+    }
+    EXPECT_EQ(size(), 0u);
+    out.AppendLine(line);
+    EXPECT_EQ(size(), appended);
+    EXPECT_GT(appended, util::kOutputBlock - 72);
+    EXPECT_GE(util::kOutputBlock, std::size_t{256} << 10);
+    out.Close();
+    EXPECT_EQ(size(), appended + 72);
+}
+
+TEST(OutputBuffer, WriteBackOnTheWayKeepsTheContent) {
+    // Write-back started every few bytes, whatever the file: a file on a
+    // disk, a pipe, standard output's stand-in that discards; and once more
+    // after Attach, which starts counting anew.
+    TempDir dir;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) expected += "line " + std::to_string(i) + "\r\n";
+    for (std::uint64_t every : {1, 100, 4096, 1 << 20}) {
+        SCOPED_TRACE(every);
+        util::OutputBuffer out(64);
+        for (int round = 0; round < 2; ++round) {
+            platform::File f;
+            ASSERT_TRUE(f.Create(dir / "o.txt"));
+            out.Attach(std::move(f), every);
+            for (int i = 0; i < 3000; ++i) out.AppendLine("line " + std::to_string(i));
+            out.FlushToDisk();
+            out.Close();
+            EXPECT_EQ(testing_support::ReadFile(dir / "o.txt"), expected);
+        }
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        platform::File pipe;
+        ASSERT_TRUE(pipe.Create("/dev/fd/" + std::to_string(ends[1])));
+        ::close(ends[1]);
+        out.Attach(std::move(pipe), every);
+        for (int i = 0; i < 100; ++i) out.AppendLine("p");
+        out.Close();
+        char got[400];
+        std::size_t total = 0;
+        for (long n; (n = ::read(ends[0], got + total, sizeof got - total)) > 0;) total += static_cast<std::size_t>(n);
+        ::close(ends[0]);
+        EXPECT_EQ(total, 300u);
+        out.Attach(platform::File::Discarding(), every);
+        for (int i = 0; i < 100; ++i) out.AppendLine("d");
+        out.Close();
+    }
+}
+
+TEST(OutputBuffer, FullDiskIsRuntimeError101) {
+    // With write-back started on the way or not.
+    for (std::uint64_t every : {0, 1}) {
+        util::OutputBuffer out;
+        platform::File f;
+        ASSERT_TRUE(f.Create("/dev/full"));
+        out.Attach(std::move(f), every);
+        out.AppendLine("abc");
+        try {
+            out.Flush();
+            FAIL() << "no error";
+        } catch (const util::RunStop& stop) {
+            EXPECT_EQ(stop.status(), 101);
+            EXPECT_EQ(stop.line().substr(0, 18), "Runtime error 101 ");
+        }
     }
 }
 

@@ -548,6 +548,12 @@ TEST_F(WindowsMojicad, SameAsLinux) {
     const Case cases[] = {
         {"copy mode without echo", HostFile(CrLf(kSelection)), {"-C", kB}, 0, ""},
         {"copy mode with echo", HostFile(CrLf(kSelection)), {"-C1"}, 0, ""},
+        // Far more texts than the converter draws before its workers begin.
+        {"copy mode with workers",
+         HostFile(CrLf(kSelection) +
+                  Repeat(CrLf({"cn2", "ch 1000 2000 1 0 \"" + kA + kB + kSecondFile, "cv 10 20 0.6 0.8 \"" + kA + "B"}),
+                         100)),
+         {"-C1"}, 0, ""},
         {"copy mode: directions, half width, both font files",
          HostFile(CrLf({
              "hs" + Repeat(" 100", 16),
@@ -1234,42 +1240,25 @@ TEST_F(WindowsBundle, MojifontMakesTheSameFontsAsLinux) {
 // (R2000 and R12, filled, vertical, slanted, turned, several lines), and the
 // sample exchange file through --exchange. The texts go to Linux in UTF-8 and
 // to Windows as code page 932 bytes (--sjis), as typed on a Japanese Windows.
-// Two DXF files alike line by line. The C libraries' sin, cos and atan of
-// MinGW and of glibc differ in the last bit now and then, so the numbers of a
-// slanted or turned text (written in the shortest form that reads back to
-// the same double) may differ in the last binary place where lastBit is set:
-// such a pair of numbers may lie at most two units in the last place apart.
-// Everything else must be the same byte for byte.
-void ExpectSameDxf(const std::string& onLinux, const std::string& onWindows, bool lastBit) {
-    if (!lastBit) {
-        EXPECT_TRUE(onWindows == onLinux) << "the Windows build's file differs from Linux's";
-        return;
-    }
+// The numbers of a slanted or turned text come from util::Sin, util::Cos and
+// util::Atan, correctly rounded on both builds: the files agree byte for
+// byte. Where they do not, the first differing line is named.
+void ExpectSameDxf(const std::string& onLinux, const std::string& onWindows) {
+    if (onWindows == onLinux) return;
     std::istringstream a(onLinux);
     std::istringstream b(onWindows);
     std::string x;
     std::string y;
     int line = 0;
-    int lastBitApart = 0;
     while (true) {
         const bool moreA = static_cast<bool>(std::getline(a, x));
         const bool moreB = static_cast<bool>(std::getline(b, y));
-        ASSERT_EQ(moreA, moreB) << "the files end at different lines, after line " << line;
-        if (!moreA) break;
         ++line;
-        if (x == y) continue;
-        char* endX = nullptr;
-        char* endY = nullptr;
-        const double u = std::strtod(x.c_str(), &endX);
-        const double v = std::strtod(y.c_str(), &endY);
-        const bool numbers = !x.empty() && !y.empty() && *endX == '\r' && *endY == '\r';
-        ASSERT_TRUE(numbers) << "line " << line << ": \"" << x << "\" on Linux, \"" << y << "\" on Windows";
-        double step = u;
-        for (int i = 0; i < 2 && step != v; ++i) step = std::nextafter(step, v);
-        EXPECT_EQ(step, v) << "line " << line << ": " << x << " on Linux, " << y << " on Windows";
-        ++lastBitApart;
+        if (moreA && moreB && x == y) continue;
+        ADD_FAILURE() << "the Windows build's file differs from Linux's at line " << line << ": \""
+                      << (moreA ? x : "(end)") << "\" on Linux, \"" << (moreB ? y : "(end)") << "\" on Windows";
+        return;
     }
-    std::printf("[ dxf ] %d of %d lines a last bit apart\n", lastBitApart, line);
 }
 
 TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
@@ -1277,19 +1266,17 @@ TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
         const char* name;
         std::vector<std::string> options;
         std::vector<std::string> texts;  // Shift-JIS
-        bool lastBit;                    // slanted or turned: see ExpectSameDxf
     };
     const std::string kanjiKana = "\x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x83\x4A\x83\x69" "ABC12";  // 漢字かなカナABC12
     const std::string vertical = "\x8F\x63\x8F\x91\x82\xAB\x81\x75\x83\x65\x83\x4C\x83\x58\x83\x67\x81\x76\x81\x5B\x81\x42";  // 縦書き「テキスト」ー。
     const Case cases[] = {
-        {"horizontal, R2000", {"--width", "5", "--height", "6", "--step", "5.5", "--origin", "10,20"}, {kanjiKana},
-         false},
+        {"horizontal, R2000", {"--width", "5", "--height", "6", "--step", "5.5", "--origin", "10,20"}, {kanjiKana}},
         {"horizontal, R12", {"--width", "5", "--height", "6", "--step", "5.5", "--origin", "10,20", "--r12"},
-         {kanjiKana}, false},
+         {kanjiKana}},
         {"vertical and slanted, R2000, layer and colour",
-         {"--vertical", "--pitch", "-20", "--width", "7", "--layer", "TATE", "--color", "3"}, {vertical}, true},
-        {"vertical and slanted, R12", {"--vertical", "--pitch", "15", "--r12"}, {vertical}, true},
-        {"filled, turned, two lines", {"--fill", "--angle", "30", "--height", "12"}, {kanjiKana, vertical}, true},
+         {"--vertical", "--pitch", "-20", "--width", "7", "--layer", "TATE", "--color", "3"}, {vertical}},
+        {"vertical and slanted, R12", {"--vertical", "--pitch", "15", "--r12"}, {vertical}},
+        {"filled, turned, two lines", {"--fill", "--angle", "30", "--height", "12"}, {kanjiKana, vertical}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1316,7 +1303,7 @@ TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
         ASSERT_NE(linuxFile.find("POLYLINE\r\n"), std::string::npos) << "no polylines in the file";
         ASSERT_GE(linuxFile.size(), 5u);
         ASSERT_EQ(linuxFile.substr(linuxFile.size() - 5), "EOF\r\n") << "not a whole DXF file";
-        ExpectSameDxf(linuxFile, ReadFile(dir / "windows.dxf"), c.lastBit);
+        ExpectSameDxf(linuxFile, ReadFile(dir / "windows.dxf"));
     }
 
     // The sample exchange file.
@@ -1338,7 +1325,7 @@ TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
         ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
         ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
         // The host's records turn texts by their own directions.
-        ExpectSameDxf(ReadFile(dir / "linux.dxf"), ReadFile(dir / "windows.dxf"), true);
+        ExpectSameDxf(ReadFile(dir / "linux.dxf"), ReadFile(dir / "windows.dxf"));
     }
 }
 
@@ -1399,6 +1386,50 @@ TEST_F(WindowsMojicad, DrawsCodePage932ExtensionsAsLinuxDoes) {
             EXPECT_EQ(lines, draw(c.twin));
         }
     }
+}
+
+// ------------------------------------------------------------ trigonometry
+
+// util::Sin, util::Cos and util::Atan give the same bits in the Windows
+// build as in the Linux build: the table of tests/windows/trig_table.cpp (its
+// results on 100,000 arguments), written by both, byte for byte. The
+// table's trig_table.exe lies beside the unpacked bundle's folder, as
+// launcher.exe does.
+TEST_F(WindowsEndToEnd, TrigonometryGivesTheSameBitsAsOnLinux) {
+    const std::string windowsTable = kWindowsBinDir + "/../trig_table.exe";
+    if (::access(windowsTable.c_str(), R_OK) != 0) {
+        if (InCi()) FAIL() << windowsTable << " is missing; with CI=true the Windows tests must run";
+        GTEST_SKIP() << windowsTable << " is missing (scripts/test-windows.sh builds it)";
+    }
+    TempDir dir;
+    RunOptions options;
+    options.captureStderr = true;
+    const RunResult onLinux = testing_support::Run(TRIG_TABLE_PATH, {dir / "linux.txt"}, options);
+    const RunResult onWindows = testing_support::RunUnderWine(windowsTable, {OnDriveZ(dir / "windows.txt")}, options);
+    ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
+    ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
+    const std::string linuxTable = ReadFile(dir / "linux.txt");
+    const std::string winTable = ReadFile(dir / "windows.txt");
+    EXPECT_EQ(std::count(linuxTable.begin(), linuxTable.end(), '\n'), 100000);
+    // π/2 rounded: sin 1, cos the correctly rounded 6.123233995736766e-17
+    // (the x87 instructions give 6.123031769111886e-17).
+    EXPECT_NE(linuxTable.find("\n3ff921fb54442d18 3ff0000000000000 3c91a62633145c07 "), std::string::npos);
+    if (winTable == linuxTable) return;
+    std::istringstream a(linuxTable);
+    std::istringstream b(winTable);
+    std::string x;
+    std::string y;
+    int differing = 0;
+    int line = 0;
+    while (std::getline(a, x)) {
+        ++line;
+        if (!std::getline(b, y)) {
+            ADD_FAILURE() << "the Windows table ends after " << line - 1 << " lines";
+            break;
+        }
+        if (x != y && ++differing <= 10) ADD_FAILURE() << "line " << line << ": " << x << " on Linux, " << y << " on Windows";
+    }
+    ADD_FAILURE() << differing << " lines differ";
 }
 
 }  // namespace

@@ -10,11 +10,23 @@ std::string ProgramDirectory(const std::string& programPath) {
     return platform::DirectoryOfPath(programPath);
 }
 
+namespace {
+
+// True when the ".qs1" file of base opens, found ignoring case: one opening,
+// the search's own.
+bool FirstFontFileOpens(const std::string& base) {
+    platform::File file;
+    std::string found;
+    return platform::OpenReadIgnoringCase(base + ".qs1", file, found);
+}
+
+}  // namespace
+
 std::string LocateFontBase(const std::string& baseName, const std::string& programDirectory) {
     if (baseName.empty() || platform::HasDirectoryPart(baseName) || programDirectory.empty()) return baseName;
-    if (FileExists(platform::FindFileIgnoringCase(baseName + ".qs1"))) return baseName;
+    if (FirstFontFileOpens(baseName)) return baseName;
     const std::string beside = programDirectory + baseName;
-    if (FileExists(platform::FindFileIgnoringCase(beside + ".qs1"))) return beside;
+    if (FirstFontFileOpens(beside)) return beside;
     return baseName;
 }
 

@@ -19,6 +19,10 @@ TextFileReader::~TextFileReader() = default;
 
 void TextFileReader::Open(const std::string& path) {
     if (!file_.OpenRead(path)) FailIo(platform::IoOp::Open);
+    Start();
+}
+
+void TextFileReader::Start() {
     // After a configuration file the buffer has that file's size.
     if (whole_) buffer_.reset(new char[kReadChunk]);
     pos_ = size_ = 0;
@@ -28,6 +32,17 @@ void TextFileReader::Open(const std::string& path) {
 
 void TextFileReader::OpenConfiguration(const std::string& path) {
     Open(path);
+    ReadWhole();
+}
+
+bool TextFileReader::OpenConfigurationIfAny(const std::string& path) {
+    if (path.empty() || !file_.OpenRead(path)) return false;
+    Start();
+    ReadWhole();
+    return true;
+}
+
+void TextFileReader::ReadWhole() {
     std::string bytes;
     for (;;) {
         Fill();
@@ -109,8 +124,18 @@ OutputBuffer::OutputBuffer(std::size_t capacity)
 
 OutputBuffer::~OutputBuffer() = default;
 
-void OutputBuffer::Attach(platform::File file) {
+void OutputBuffer::Attach(platform::File file, std::uint64_t writeBackEvery) {
     file_ = std::move(file);
+    sink_ = nullptr;
+    used_ = 0;
+    writeBackEvery_ = writeBackEvery;
+    written_ = 0;
+    writeBackStart_ = 0;
+}
+
+void OutputBuffer::AttachSink(ByteSink& sink) {
+    file_ = platform::File();
+    sink_ = &sink;
     used_ = 0;
 }
 
@@ -177,7 +202,16 @@ void OutputBuffer::Flush() {
     if (used_ == 0) return;
     std::size_t n = used_;
     used_ = 0;
+    if (sink_ != nullptr) {
+        sink_->Take(buffer_.get(), n);
+        return;
+    }
     if (!file_.WriteAll(buffer_.get(), n)) FailIo(platform::IoOp::Write);
+    written_ += n;
+    if (writeBackEvery_ != 0 && written_ - writeBackStart_ >= writeBackEvery_) {
+        if (!file_.StartWriteBack(writeBackStart_, written_ - writeBackStart_)) FailIo(platform::IoOp::Write);
+        writeBackStart_ = written_;
+    }
 }
 
 void OutputBuffer::FlushToDisk() {

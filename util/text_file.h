@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ public:
     // start is skipped, and where the platform wants it a file in UTF-8 is
     // turned into the texts' encoding (platform::ConvertsUtf8Configuration).
     void OpenConfiguration(const std::string& path);
+    // OpenConfiguration for a file that may be missing: false, with nothing
+    // open, where util::FileExists would say no (no such file, a directory,
+    // no permission to read); the file is opened once for both.
+    bool OpenConfigurationIfAny(const std::string& path);
     // The end-of-file test, made before each line.
     bool AtEnd();
     // The next line, without its line end. Only when !AtEnd().
@@ -41,6 +46,10 @@ private:
     // The next byte, or -1 at the end of the file (physical end or Ctrl-Z).
     int Peek();
     void Fill();
+    // After the file opened: reading starts at its first byte.
+    void Start();
+    // The whole file read and made ready for reading lines.
+    void ReadWhole();
 
     platform::File file_;
     std::unique_ptr<char[]> buffer_;
@@ -51,19 +60,43 @@ private:
     bool lineFeedInLine_ = false;
 };
 
+// Where an OutputBuffer without a file writes out what it buffered: memory
+// of the caller's, for bytes formatted here and written elsewhere.
+class ByteSink {
+public:
+    virtual void Take(const char* data, std::size_t size) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// The size of an output buffer's blocks: what is written goes out in writes
+// of a whole buffer, less the part of a line that no longer fits.
+constexpr std::size_t kOutputBlock = std::size_t{1} << 18;
+
 // Lines formatted into a large buffer and written in large blocks; every
 // write, flush and close is checked and a failure ends the run by the
 // run-time error rule.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(std::size_t capacity = 1 << 16);
+    explicit OutputBuffer(std::size_t capacity = kOutputBlock);
     ~OutputBuffer();
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    // Takes over an open file (or standard output).
-    void Attach(platform::File file);
+    // Takes over an open file (or standard output), written from its start.
+    // With writeBackEvery, each time that many more bytes have been written
+    // the system is told to start writing them to the disk
+    // (platform::File::StartWriteBack), so that FlushToDisk finds little left
+    // to force; 0 leaves that to the system.
+    void Attach(platform::File file, std::uint64_t writeBackEvery = 0);
     bool IsAttached() const;
+    // Writes out into sink instead of a file, until the next Attach; only
+    // Flush is then meant to be used of the writing-out calls.
+    void AttachSink(ByteSink& sink);
+    // How many bytes can be appended before the next write-out: appends of
+    // at most that many bytes in all write nothing out.
+    std::size_t FreeSpace() const { return capacity_ - used_; }
 
     void Append(std::string_view bytes);
     void AppendByte(char c);
@@ -89,9 +122,13 @@ private:
     char* Room(std::size_t n);
 
     platform::File file_;
+    ByteSink* sink_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
+    std::uint64_t writeBackEvery_ = 0;
+    std::uint64_t written_ = 0;         // bytes written to the file since Attach
+    std::uint64_t writeBackStart_ = 0;  // where the next write-back starts
 };
 
 }  // namespace util

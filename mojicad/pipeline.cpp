@@ -1,0 +1,143 @@
+#include "mojicad/pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mojicad {
+
+namespace {
+
+// A worker's lines go out in pieces of this size into the pool's blocks.
+constexpr std::size_t kWorkerBuffer = 1 << 12;
+
+util::OrderedMapShape Shape(int workers) {
+    util::OrderedMapShape shape;
+    shape.workers = workers;
+    // Enough items ahead that no worker waits for the reader, and enough
+    // blocks that finished texts can wait for their turn while every worker
+    // fills one: 64 blocks of 32 KiB, 2 MiB whatever the number of workers.
+    shape.slots = static_cast<std::size_t>(4 * workers);
+    shape.blocks = 64;
+    shape.blockSize = 1 << 15;
+    return shape;
+}
+
+}  // namespace
+
+CopyPipeline::Worker::Worker() : lines(kWorkerBuffer) { lines.AttachSink(*this); }
+
+CopyPipeline::CopyPipeline(util::OutputBuffer& out, const std::string& fontBase, int workers) : out_(out) {
+    const util::OrderedMapShape shape = Shape(workers);
+    items_.resize(shape.slots);
+    for (int i = 0; i < workers; ++i) {
+        workers_.push_back(std::make_unique<Worker>());
+        workers_.back()->font.SetFont(fontBase, workers_.back()->fontBuffer, sizeof workers_.back()->fontBuffer);
+    }
+    map_ = std::make_unique<util::OrderedMap>(shape, static_cast<util::OrderedStage&>(*this));
+}
+
+CopyPipeline::~CopyPipeline() {
+    // The workers stop first: they use the items and their own fonts.
+    map_.reset();
+}
+
+void CopyPipeline::Text(const std::string& text, const layout::TextStyle& style, exchange::RealPoint origin,
+                        double angle) {
+    if (gathering_ != kNoSlot) {
+        const Item& item = items_[gathering_];
+        if (item.texts.size() == kMaxBatchTexts || item.bytes.size() + text.size() > kMaxBatchBytes ||
+            static_cast<double>(item.texts.size() + 1) * bytesPerText_ > kBatchBytes) {
+            HandOverTexts();
+        }
+    }
+    if (gathering_ == kNoSlot) {
+        gathering_ = map_->NextSlot();
+        Item& item = items_[gathering_];
+        item.text = true;
+        item.texts.clear();
+        item.bytes.clear();
+    }
+    Item& item = items_[gathering_];
+    item.bytes += text;
+    item.texts.push_back({style, origin, angle, item.bytes.size()});
+}
+
+void CopyPipeline::HandOverTexts() {
+    if (gathering_ == kNoSlot) return;
+    gathering_ = kNoSlot;
+    map_->Submit(true);
+}
+
+void CopyPipeline::Echo(const exchange::ExchangeState& state, exchange::RecordCode recordCode) {
+    HandOverTexts();
+    Item& item = items_[map_->NextSlot()];
+    item.text = false;
+    item.recordCode = recordCode;
+    item.state = state;
+    map_->Submit(false);
+}
+
+void CopyPipeline::Finish() {
+    HandOverTexts();
+    map_->Finish();
+}
+
+void CopyPipeline::Transform(int worker, std::size_t slot, util::BlockOutput& out) {
+    Worker& w = *workers_[static_cast<std::size_t>(worker)];
+    const Item& item = items_[slot];
+    w.blocks = &out;
+    try {
+        std::size_t begin = 0;
+        for (const TextRecord& t : item.texts) {
+            WriteTextLines(w.font, std::string_view(item.bytes).substr(begin, t.end - begin), t.style, t.origin,
+                           t.angle, w.state, w.lines);
+            begin = t.end;
+        }
+    } catch (...) {
+        // The lines before the stop are the record's part of the result.
+        w.lines.Flush();
+        throw;
+    }
+    w.lines.Flush();
+}
+
+void CopyPipeline::Pass(std::size_t, const char* data, std::size_t size) {
+    itemBytes_ += size;
+    // Whole line records only, as many at a time as go in before the output
+    // buffer must write out: it then writes out at the very same places as
+    // when the single thread appends them one by one.
+    if (partialSize_ > 0) {
+        const std::size_t n = std::min(size, kLineRecordSize - partialSize_);
+        std::memcpy(partial_ + partialSize_, data, n);
+        partialSize_ += n;
+        data += n;
+        size -= n;
+        if (partialSize_ < kLineRecordSize) return;
+        out_.Append(std::string_view(partial_, kLineRecordSize));
+        partialSize_ = 0;
+    }
+    while (size >= kLineRecordSize) {
+        const std::size_t lines = std::max<std::size_t>(
+            std::min(out_.FreeSpace() / kLineRecordSize, size / kLineRecordSize), 1);
+        out_.Append(std::string_view(data, lines * kLineRecordSize));
+        data += lines * kLineRecordSize;
+        size -= lines * kLineRecordSize;
+    }
+    std::memcpy(partial_, data, size);
+    partialSize_ = size;
+}
+
+void CopyPipeline::Passed(std::size_t slot) {
+    const Item& item = items_[slot];
+    if (item.text) {
+        // Texts give whole line records; nothing should be left here.
+        if (partialSize_ > 0) out_.Append(std::string_view(partial_, partialSize_));
+        partialSize_ = 0;
+        bytesPerText_ = (3 * bytesPerText_ + static_cast<double>(itemBytes_) / item.texts.size()) / 4;
+        itemBytes_ = 0;
+        return;
+    }
+    exchange::WriteRecord(item.state, item.recordCode, out_);
+}
+
+}  // namespace mojicad
