@@ -218,13 +218,16 @@ TEST_F(FaultRun, FullStandardOutput) {
 }
 
 TEST_P(FaultRunWorkers, ExchangeFileSizeLimitSweep) {
-    // The result is written in blocks of 64 KiB; limits below and beyond each
-    // block end, within the banner, within the report and beyond the whole
-    // result put the failing write at every stage of the run.
+    // The result is written in blocks of util::kOutputBlock (a multiple of
+    // 64 KiB); limits below and beyond each 64 KiB, within the banner,
+    // within the report and beyond the whole result put the failing write at
+    // every stage of the run.
     const std::string host = Selection(1000);
     const std::string complete = Reference(host, {"-C1"});
     const long long size = static_cast<long long>(complete.size());
-    ASSERT_GT(size, 10 * 65536);
+    static_assert(util::kOutputBlock % 65536 == 0, "the 64 KiB limits below hold each block end");
+    const long long kBlock = static_cast<long long>(util::kOutputBlock);
+    ASSERT_GT(size, 2 * kBlock);
     std::set<long long> limits = {0, 1, 26, 27, 28, 40, 59, 60, 61, 1000, size - 1, size, size + 1, 4 * size};
     for (long long block = 65536; block < size + 65536; block += 65536) {
         limits.insert({block - 100, block - 1, block, block + 1});
@@ -382,7 +385,8 @@ TEST_F(FaultRun, DumperOutputSizeLimitSweep) {
         RunResult reference = Xy(c.args, options);
         ASSERT_EQ(reference.status, 0);
         const long long size = static_cast<long long>(reference.output.size());
-        ASSERT_GT(size, 4 * 65536);
+        const long long kBlock = static_cast<long long>(util::kOutputBlock);
+        ASSERT_GT(size, kBlock + 1);
         std::set<long long> limits = {0, 1, size - 40, size - 1, size, size + 1};
         for (long long block = 65536; block < size; block += 65536) limits.insert({block - 1, block, block + 1});
         for (int i = 1; i < 25; ++i) limits.insert(size * i / 25 + 7 * i);
