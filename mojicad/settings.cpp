@@ -7,6 +7,7 @@
 
 #include "font/text_word.h"
 #include "util/number.h"
+#include "util/ordered_map.h"
 #include "util/text.h"
 #include "util/text_file.h"
 
@@ -71,15 +72,7 @@ void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>
 }
 
 int CopyModeWorkers(const char* setting, unsigned cores) {
-    if (setting != nullptr) {
-        // Digits alone, from 1 up; anything else counts as unset.
-        int n = 0;
-        const char* p = setting;
-        for (; *p >= '0' && *p <= '9'; ++p) n = std::min(n * 10 + (*p - '0'), kMaxCopyWorkers + 1);
-        if (p != setting && *p == '\0' && n >= 1) return std::min(n, kMaxCopyWorkers);
-    }
-    if (cores == 0) return 1;
-    return cores < static_cast<unsigned>(kMaxCopyWorkers) ? static_cast<int>(cores) : kMaxCopyWorkers;
+    return util::WorkerCount(setting, cores, kMaxCopyWorkers);
 }
 
 bool ReadFontList(ConverterSettings& settings, const std::string& path) {

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <string_view>
 #include <utility>
 
+#include "util/ordered_map.h"
 #include "util/run_stop.h"
 
 namespace mojidxf {
@@ -29,10 +34,9 @@ enum : unsigned {
 // a line of text share their y (and a glyph's strokes their x) many times.
 class NumberCache {
 public:
-    NumberCache() : slots_(kSlots) {}
-
     // The text of x (not zero) at text; returns its end.
     char* Put(double x, char* text) {
+        if (slots_.empty()) slots_.resize(kSlots);  // at the first number: many writers format only a few
         std::uint64_t bits;
         std::memcpy(&bits, &x, sizeof bits);
         Slot& slot = slots_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
@@ -57,12 +61,41 @@ private:
     std::vector<Slot> slots_;
 };
 
+// Where formatted bytes go: the output, or a worker's item.
+class Sink {
+public:
+    virtual void Put(std::string_view bytes) = 0;
+
+protected:
+    ~Sink() = default;
+};
+
+class OutputSink final : public Sink {
+public:
+    explicit OutputSink(util::OutputBuffer& out) : out_(out) {}
+    void Put(std::string_view bytes) override { out_.Append(bytes); }
+
+private:
+    util::OutputBuffer& out_;
+};
+
+class BlockSink final : public Sink {
+public:
+    explicit BlockSink(util::BlockOutput& out) : out_(out) {}
+    void Put(std::string_view bytes) override { out_.Write(bytes.data(), bytes.size()); }
+
+private:
+    util::BlockOutput& out_;
+};
+
 // Group code and value lines, formatted straight into a block that goes to
-// the output whole: a file of a thousand characters holds a few hundred
+// the sink whole: a file of a thousand characters holds a few hundred
 // thousand groups.
 class Groups {
 public:
-    explicit Groups(util::OutputBuffer& out) : out_(out), block_(new char[kBlock]) {}
+    explicit Groups(Sink* out = nullptr) : out_(out), block_(new char[kBlock]) {}
+    // The bytes from here on go to out (the ones before are drained).
+    void Retarget(Sink& out) { out_ = &out; }
     Groups(const Groups&) = delete;
     Groups& operator=(const Groups&) = delete;
 
@@ -70,7 +103,7 @@ public:
         Code(code);
         if (value.size() > kBlock / 2) {
             Drain();
-            out_.Append(value);
+            out_->Put(value);
         } else {
             char* c = Room(value.size());
             std::memcpy(c, value.data(), value.size());
@@ -113,7 +146,7 @@ public:
     }
     // Hands what is formatted to the output.
     void Drain() {
-        out_.Append(std::string_view(block_.get(), used_));
+        out_->Put(std::string_view(block_.get(), used_));
         used_ = 0;
     }
 
@@ -152,7 +185,7 @@ private:
         used_ += 2;
     }
 
-    util::OutputBuffer& out_;
+    Sink* out_;
     std::unique_ptr<char[]> block_;
     std::size_t used_ = 0;
     NumberCache numbers_;
@@ -231,6 +264,23 @@ std::vector<bool> OrientContours(Contour* contours, std::size_t count) {
 
 DxfDocument::DxfDocument(DxfOptions options) : options_(std::move(options)), nextHandle_(kFirstEntityHandle) {}
 
+PointStore::~PointStore() { std::free(points_); }
+
+void PointStore::Append(const layout::Point* points, std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<layout::Point>, "points are moved as bytes");
+    if (count > capacity_ - size_) {
+        std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 4096);
+        while (capacity - size_ < count) capacity *= 2;
+        if (capacity > SIZE_MAX / sizeof(layout::Point)) throw std::bad_alloc();
+        void* grown = std::realloc(points_, capacity * sizeof(layout::Point));
+        if (grown == nullptr) throw std::bad_alloc();
+        points_ = static_cast<layout::Point*>(grown);
+        capacity_ = capacity;
+    }
+    std::memcpy(points_ + size_, points, count * sizeof(layout::Point));
+    size_ += count;
+}
+
 void DxfDocument::AddGlyph(Contour* contours, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         for (const layout::Point& p : contours[i]) {
@@ -247,7 +297,7 @@ void DxfDocument::AddGlyph(Contour* contours, std::size_t count) {
     bool hatch = false;  // paths of fewer than three points bound nothing
     for (std::size_t i = 0; i < count; ++i) {
         if (contours[i].empty()) continue;
-        points_.insert(points_.end(), contours[i].begin(), contours[i].end());
+        points_.Append(contours[i].data(), contours[i].size());
         contourEnds_.push_back(points_.size());
         holes_.push_back(holes[i]);
         if (r2000) ++nextHandle_;
@@ -263,7 +313,8 @@ namespace {
 // each glyph's contours as polylines, then its HATCH.
 class EntityWriter {
 public:
-    EntityWriter(const DxfOptions& options, Groups& g) : o_(options), g_(g) {}
+    EntityWriter(const DxfOptions& options, Groups& g, unsigned firstHandle)
+        : o_(options), g_(g), handle_(firstHandle) {}
 
     void Polyline(const layout::Point* first, const layout::Point* end) {
         if (o_.version == DxfVersion::R2000) {
@@ -340,15 +391,118 @@ public:
 private:
     const DxfOptions& o_;
     Groups& g_;
-    unsigned handle_ = kFirstEntityHandle;
+    unsigned handle_;
 };
+
+}  // namespace
+
+template <class G>
+void DxfDocument::WriteGlyphs(G& g, std::size_t first, std::size_t end, unsigned firstHandle) const {
+    const bool r2000 = options_.version == DxfVersion::R2000;
+    EntityWriter entities(options_, g, firstHandle);
+    std::size_t contour = first == 0 ? 0 : glyphEnds_[first - 1];
+    for (std::size_t glyph = first; glyph < end; ++glyph) {
+        const std::size_t glyphEnd = glyphEnds_[glyph];
+        const std::size_t firstContour = contour;
+        const std::size_t start = firstContour == 0 ? 0 : contourEnds_[firstContour - 1];
+        for (; contour < glyphEnd; ++contour) {
+            const std::size_t from = contour == 0 ? 0 : contourEnds_[contour - 1];
+            entities.Polyline(points_.data() + from, points_.data() + contourEnds_[contour]);
+        }
+        if (options_.fill && r2000) {
+            entities.Hatch(points_.data(), start, contourEnds_.data() + firstContour, glyphEnd - firstContour, holes_,
+                           firstContour);
+        }
+    }
+}
+
+unsigned DxfDocument::HandlesOfGlyph(std::size_t glyph) const {
+    if (options_.version != DxfVersion::R2000) return 0;
+    const std::size_t first = glyph == 0 ? 0 : glyphEnds_[glyph - 1];
+    unsigned handles = 0;
+    bool path = false;
+    for (std::size_t c = first; c < glyphEnds_[glyph]; ++c) {
+        ++handles;
+        path = path || contourEnds_[c] - (c == 0 ? 0 : contourEnds_[c - 1]) >= 3;
+    }
+    return handles + (options_.fill && path ? 1 : 0);
+}
+
+namespace {
+
+// Glyphs formatted as one piece of work.
+constexpr std::size_t kGlyphsPerItem = 32;
+
+// Runs of glyphs formatted by the workers, passed on to the output in order.
+class EntityStage final : public util::OrderedStage {
+public:
+    EntityStage(const DxfDocument& document, int workers, util::OutputBuffer& out)
+        : document_(document), out_(out), items_(static_cast<std::size_t>(2 * workers)) {
+        for (int i = 0; i < workers; ++i) groups_.push_back(std::make_unique<Groups>());
+    }
+
+    struct Item {
+        std::size_t first = 0;
+        std::size_t end = 0;
+        unsigned handle = 0;
+    };
+    Item& item(std::size_t slot) { return items_[slot]; }
+    std::size_t slots() const { return items_.size(); }
+
+    void Transform(int worker, std::size_t slot, util::BlockOutput& out) override {
+        BlockSink sink(out);
+        Groups& g = *groups_[static_cast<std::size_t>(worker)];
+        g.Retarget(sink);
+        const Item& i = items_[slot];
+        document_.WriteGlyphs(g, i.first, i.end, i.handle);
+        g.Drain();
+    }
+    void Pass(std::size_t, const char* data, std::size_t size) override { out_.Append(std::string_view(data, size)); }
+    void Passed(std::size_t) override {}
+
+private:
+    const DxfDocument& document_;
+    util::OutputBuffer& out_;
+    std::vector<Item> items_;
+    std::vector<std::unique_ptr<Groups>> groups_;
+};
+
+// The entities of every glyph, on the workers where there are enough glyphs
+// for them, else here.
+void WriteEntities(const DxfDocument& document, int workers, std::size_t glyphs, util::OutputBuffer& out) {
+    if (workers <= 1 || glyphs <= 2 * kGlyphsPerItem) {
+        OutputSink sink(out);
+        Groups g(&sink);
+        document.WriteGlyphs(g, 0, glyphs, kFirstEntityHandle);
+        g.Drain();
+        return;
+    }
+    EntityStage stage(document, workers, out);
+    util::OrderedMapShape shape;
+    shape.workers = workers;
+    shape.slots = stage.slots();
+    shape.blocks = 64;
+    shape.blockSize = std::size_t{1} << 15;
+    util::OrderedMap map(shape, stage);
+    unsigned handle = kFirstEntityHandle;
+    for (std::size_t first = 0; first < glyphs; first += kGlyphsPerItem) {
+        EntityStage::Item& item = stage.item(map.NextSlot());
+        item.first = first;
+        item.end = std::min(glyphs, first + kGlyphsPerItem);
+        item.handle = handle;
+        for (std::size_t glyph = item.first; glyph < item.end; ++glyph) handle += document.HandlesOfGlyph(glyph);
+        map.Submit();
+    }
+    map.Finish();
+}
 
 }  // namespace
 
 void DxfDocument::Write(util::OutputBuffer& out) const {
     const bool r2000 = options_.version == DxfVersion::R2000;
     const bool textLayer = options_.layer != "0";
-    Groups g(out);
+    OutputSink sink(out);
+    Groups g(&sink);
     const layout::Point lo = any_ ? min_ : layout::Point{0, 0};
     const layout::Point hi = any_ ? max_ : layout::Point{0, 0};
 
@@ -522,19 +676,8 @@ void DxfDocument::Write(util::OutputBuffer& out) const {
 
     g.Text(0, "SECTION");
     g.Text(2, "ENTITIES");
-    EntityWriter entities(options_, g);
-    std::size_t contour = 0;
-    for (const std::size_t glyphEnd : glyphEnds_) {
-        const std::size_t first = contour;
-        const std::size_t start = first == 0 ? 0 : contourEnds_[first - 1];
-        for (; contour < glyphEnd; ++contour) {
-            const std::size_t from = contour == 0 ? 0 : contourEnds_[contour - 1];
-            entities.Polyline(points_.data() + from, points_.data() + contourEnds_[contour]);
-        }
-        if (options_.fill && r2000) {
-            entities.Hatch(points_.data(), start, contourEnds_.data() + first, glyphEnd - first, holes_, first);
-        }
-    }
+    g.Drain();
+    WriteEntities(*this, options_.workers, glyphEnds_.size(), out);
     g.Text(0, "ENDSEC");
     if (r2000) {
         g.Text(0, "SECTION");

@@ -23,6 +23,9 @@ struct DxfOptions {
     std::string layer = "TEXT";
     int color = 7;      // ACI
     bool fill = false;  // a solid HATCH per glyph (R2000 only)
+    // Threads that format the entities of a large document side by side
+    // (the bytes are the same with any number).
+    int workers = 1;
 };
 
 // The shortest text that reads back to the same double, with a point
@@ -43,6 +46,25 @@ bool Inside(layout::Point p, const Contour& polygon);
 std::vector<bool> OrientContours(std::vector<Contour>& contours);
 std::vector<bool> OrientContours(Contour* contours, std::size_t count);
 
+// Points in one block grown by realloc, which moves a large block to its new
+// size without copying it (and without touching new pages for the copy).
+class PointStore {
+public:
+    PointStore() = default;
+    ~PointStore();
+    PointStore(const PointStore&) = delete;
+    PointStore& operator=(const PointStore&) = delete;
+
+    void Append(const layout::Point* points, std::size_t count);
+    const layout::Point* data() const { return points_; }
+    std::size_t size() const { return size_; }
+
+private:
+    layout::Point* points_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // The document: glyphs are added as they are laid out and kept as their
 // points (a sixteenth of the text they become); Write formats the whole file
 // straight into the output.
@@ -57,9 +79,16 @@ public:
     void AddGlyph(std::vector<Contour>&& contours) { AddGlyph(contours); }
     void Write(util::OutputBuffer& out) const;
 
+    // The writer's own: the entities of glyphs first to end (not included),
+    // the first of them taking handle firstHandle, formatted by g.
+    template <class G>
+    void WriteGlyphs(G& g, std::size_t first, std::size_t end, unsigned firstHandle) const;
+    // The handles the entities of a glyph take.
+    unsigned HandlesOfGlyph(std::size_t glyph) const;
+
 private:
     DxfOptions options_;
-    std::vector<layout::Point> points_;
+    PointStore points_;
     // Per contour kept (contours without points are left out): where its
     // points end in points_, and whether it is a hole.
     std::vector<std::size_t> contourEnds_;

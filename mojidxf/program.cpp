@@ -1,9 +1,11 @@
 #include "mojidxf/program.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "exchange/records.h"
 #include "font/jis_unicode.h"
@@ -13,12 +15,16 @@
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/number.h"
+#include "util/ordered_map.h"
 #include "util/run_stop.h"
 #include "util/trig.h"
 
 namespace mojidxf {
 
 namespace {
+
+// The most threads that format a file.
+constexpr int kMaxWorkers = 4;
 
 constexpr const char* kUsage =
     "usage: mojidxf [options] TEXT... > out.dxf\n"
@@ -329,7 +335,10 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     style.pitch = o.pitch;
     style.vertical = o.vertical;
 
-    DxfDocument document(o.dxf);
+    DxfOptions dxf = o.dxf;
+    // The entities of a large text are formatted side by side.
+    dxf.workers = util::WorkerCount(std::getenv("MOJIDXF_THREADS"), std::thread::hardware_concurrency(), kMaxWorkers);
+    DxfDocument document(dxf);
     GlyphCollector collector(document);
     try {
         if (o.exchange) {

@@ -307,3 +307,40 @@ TEST(DxfNumbers, EveryVertexAsItsOwnValue) {
         }
     }
 }
+
+// A large document's entities are formatted by several threads: the file is
+// the same with any number of them, handles included (glyphs whose contours
+// bound nothing take no HATCH handle).
+TEST(DxfStructure, SameFileWithAnyNumberOfWorkers) {
+    struct Case {
+        DxfVersion version;
+        bool fill;
+    };
+    for (const Case c : {Case{DxfVersion::R2000, false}, Case{DxfVersion::R2000, true}, Case{DxfVersion::R12, false}}) {
+        SCOPED_TRACE(std::string(c.version == DxfVersion::R2000 ? "R2000" : "R12") + (c.fill ? " filled" : ""));
+        std::string first;
+        for (int workers : {1, 2, 3, 8}) {
+            SCOPED_TRACE(workers);
+            DxfOptions options;
+            options.version = c.version;
+            options.fill = c.fill;
+            options.workers = workers;
+            DxfDocument document(options);
+            for (int g = 0; g < 301; ++g) {
+                const double x = 12.5 * g;
+                if (g % 7 == 3) {
+                    document.AddGlyph({{{x, 0}}, {{x + 1, 1}, {x + 2, 2}}});  // bounds nothing
+                } else {
+                    document.AddGlyph({Square(x, 0, 10, g % 2 == 0), Square(x + 3, 3, 4 + g % 3 * 0.1, true)});
+                }
+            }
+            const std::string text = Written(document);
+            if (workers == 1) {
+                first = text;
+                ASSERT_GT(first.size(), 100000u);
+            } else {
+                EXPECT_TRUE(text == first) << "differs from the file of one worker";
+            }
+        }
+    }
+}

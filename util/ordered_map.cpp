@@ -6,6 +6,17 @@
 
 namespace util {
 
+int WorkerCount(const char* setting, unsigned cores, int most) {
+    if (setting != nullptr) {
+        int n = 0;
+        const char* p = setting;
+        for (; *p >= '0' && *p <= '9'; ++p) n = std::min(n * 10 + (*p - '0'), most + 1);
+        if (p != setting && *p == '\0' && n >= 1) return std::min(n, most);
+    }
+    if (cores == 0) return 1;
+    return cores < static_cast<unsigned>(most) ? static_cast<int>(cores) : most;
+}
+
 void BlockOutput::Write(const char* data, std::size_t size) {
     while (size > 0) {
         if (block_ == kNoBlock) {

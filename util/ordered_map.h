@@ -31,6 +31,12 @@
 
 namespace util {
 
+// The number of workers: what setting says (an environment variable's
+// value, null where unset: digits alone, from 1 up, at most most), or where
+// it says nothing usable, one per core up to most (cores as
+// std::thread::hardware_concurrency gives them; 0: unknown, taken as one).
+int WorkerCount(const char* setting, unsigned cores, int most);
+
 struct OrderedMapShape {
     int workers = 2;                  // threads that transform the items, at least 1
     std::size_t slots = 16;           // items handed over and not yet passed on, at least 1
