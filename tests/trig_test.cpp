@@ -55,18 +55,8 @@ double Ours(Fn f, double x) {
     return util::Atan(x);
 }
 
-std::uint64_t Bits(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double FromBits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
+using util::trig_internal::Bits;
+using util::trig_internal::FromBits;
 // x moved by n units in the last place (toward +inf for n > 0).
 double Ulps(double x, int n) {
     for (; n > 0; --n) x = std::nextafter(x, kInf);

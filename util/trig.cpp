@@ -111,18 +111,6 @@ constexpr double kInv15 = 0x1.1111111111111p-4;
 
 // ------------------------------------------------------ exact operations
 
-std::uint64_t Bits(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double FromBits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
 // a + b = s.hi + s.lo exactly.
 DD TwoSum(double a, double b) {
     const double s = a + b;

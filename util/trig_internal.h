@@ -9,8 +9,23 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace util::trig_internal {
+
+// A double's bits, and the double of bits.
+inline std::uint64_t Bits(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline double FromBits(std::uint64_t b) {
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
 
 struct DoubleDouble {
     double hi;

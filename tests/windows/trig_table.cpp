@@ -19,21 +19,12 @@
 
 #include "util/number.h"
 #include "util/trig.h"
+#include "util/trig_internal.h"
 
 namespace {
 
-std::uint64_t Bits(double x) {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double FromBits(std::uint64_t b) {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
-
+using util::trig_internal::Bits;
+using util::trig_internal::FromBits;
 class Sequence {
 public:
     std::uint64_t Next() {
