@@ -1,34 +1,57 @@
-// The hand-over of the host's exchange file. The host's "jwc_temp.txt" is
-// moved aside as "jwc_temp.$$$" and read from there; a new, empty
-// "jwc_temp.txt" is created at once. What the converter writes goes to a
-// temporary file beside it, which replaces "jwc_temp.txt" in one rename when
-// the session ends in order: the host never finds a partial result.
+// The hand-over of the host's exchange file. One run at a time per folder:
+// the session locks "jwc_temp.lck" before it touches a file. The host's
+// "jwc_temp.txt" is kept as "jwc_temp.$$$" and read from there, and in its
+// place stands a placeholder, one "he" line saying that the conversion has
+// not finished and where the host's lines are, so that a run that ends in
+// any way leaves the host a message rather than an empty file. What the
+// converter writes goes to a temporary file beside it, which replaces the
+// placeholder in one rename when the session ends in order: the host never
+// finds a partial result. A later run that finds a placeholder beside
+// "jwc_temp.$$$" converts the lines kept there.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "exchange/records.h"
+#include "platform/platform.h"
 #include "util/text_file.h"
 
 namespace exchange {
 
 constexpr const char* kExchangeFile = "jwc_temp.txt";
 constexpr const char* kMovedAsideFile = "jwc_temp.$$$";
-constexpr const char* kPendingFile = "jwc_temp.new";
+constexpr const char* kLockFile = "jwc_temp.lck";
+
+// How long a run waits for another one in the same folder to end.
+constexpr int kLockWaitMs = 10000;
+
+// The placeholder's line: "he" and the message, with the reason in
+// parentheses where there is one (empty: none yet), and CR LF.
+std::string PlaceholderLine(std::string_view reason);
+// The reason for a run-time error of that number, or for an interrupt.
+std::string FailureReason(int status);
+// True for what a run that did not finish leaves as "jwc_temp.txt": a
+// placeholder, or an empty file.
+bool IsPlaceholder(std::string_view bytes);
 
 class ExchangeSession {
 public:
     ExchangeSession() = default;
-    // A session that did not end in order leaves "jwc_temp.$$$" in place,
-    // "jwc_temp.txt" empty, and removes the pending file.
+    // A session that did not end in order leaves "jwc_temp.$$$" in place and
+    // the placeholder in "jwc_temp.txt", and removes its temporary file.
     ~ExchangeSession();
     ExchangeSession(const ExchangeSession&) = delete;
     ExchangeSession& operator=(const ExchangeSession&) = delete;
 
-    // Takes the host's file over and sets the state to kStarted; without a
+    // Takes the host's file over (or the lines an unfinished run kept in
+    // "jwc_temp.$$$") and sets the state to kStarted; without a
     // "jwc_temp.txt" sets kNoSession, touches nothing and returns false.
     bool StartExchange(ExchangeState& state);
+
+    // True when this session took the host's lines over from a run that did
+    // not finish.
+    bool recovered() const { return recovered_; }
 
     // kind ("he" or "hd") directly followed by text, as one line.
     void WriteMessage(std::string_view kind, std::string_view text);
@@ -45,14 +68,25 @@ public:
     // "jwc_temp.$$$".
     void EndWithOnlyMessage(std::string_view kind, std::string_view text);
 
+    // The run ends with the run-time error status: what was written is
+    // dropped, and the placeholder says why where it can be rewritten.
+    void RecordFailure(int status);
+
 private:
+    // Puts the placeholder with reason in place of "jwc_temp.txt"; false
+    // where that failed (nothing then changed).
+    bool WritePlaceholder(std::string_view reason);
     void CreatePending();
     // Closes both files and puts what was written in place of "jwc_temp.txt".
     void HandOver();
 
+    // Declared first: held until everything else is closed and removed.
+    platform::FolderLock lock_;
     util::TextFileReader incoming_;
     util::OutputBuffer outgoing_;
-    bool started_ = false;
+    platform::ReplacingFile pending_;
+    bool started_ = false;     // from taking the host's lines over to the hand-over
+    bool recovered_ = false;
 };
 
 }  // namespace exchange

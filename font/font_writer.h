@@ -52,6 +52,9 @@ public:
     // be created or written completely.
     bool Write(const std::string& baseName) const;
 
+    // The bytes of the ".qs1" file (secondFile false) or the ".qs2" file.
+    std::vector<unsigned char> FileImage(bool secondFile) const;
+
 private:
     struct Slot {
         bool rawEntry = false;
@@ -60,7 +63,6 @@ private:
     };
 
     Slot& SlotFor(GlyphCode code);
-    std::vector<unsigned char> FileImage(bool secondFile) const;
 
     std::map<GlyphCode, Slot> slots_;
 };

@@ -70,6 +70,9 @@ std::uint32_t StrokeFont::SelectGlyph(GlyphCode code) {
     FontFile& file = files_[place->secondFile];
     streamFile_ = place->secondFile;
     if (!file.reader.IsOpen() && !OpenFile(file)) {
+        // There and failing (too many open files, no permission) is no
+        // missing font.
+        if (!platform::LastFailureIsMissing()) util::FailIo(platform::IoOp::Open);
         throw util::RunStop(util::RunStop::Kind::FontNotFound, 0, file.name + " not found at " + Hex4(code),
                             file.name);
     }

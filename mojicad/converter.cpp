@@ -1,5 +1,7 @@
 #include "mojicad/converter.h"
 
+#include <new>
+
 #include "exchange/session.h"
 #include "mojicad/layout.h"
 #include "platform/platform.h"
@@ -46,7 +48,11 @@ void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
     // The name is checked as the font reader will open it: in the current
     // directory, or beside the program where it holds no directory.
     const std::string base = util::LocateFontBase(settings.fontBaseName, programDirectory);
-    if (!util::FileExists(platform::FindFileIgnoringCase(base + ".qs1"))) {
+    const platform::Probe firstFile = platform::ProbeForReading(platform::FindFileIgnoringCase(base + ".qs1"));
+    // A font that is there and cannot be opened (no permission, too many
+    // open files) is a run-time error, not a missing font.
+    if (firstFile == platform::Probe::Fails) util::FailIo(platform::IoOp::Open);
+    if (firstFile == platform::Probe::Missing) {
         session.WriteMessage("he", FontFileMessage(settings.fontBaseName));
         Hint(settings.fontBaseName.empty() ? "no font named by usable line " +
                                                  std::to_string(settings.fontNumber) + " of " + listPath
@@ -94,23 +100,31 @@ int ConverterMain(const std::vector<std::string>& words, const std::string& prog
     out.Flush();
     exchange::ExchangeState state;
     exchange::ExchangeSession session;
-    if (!session.StartExchange(state)) {
-        HintNoExchangeFile();
-        return 0;
-    }
     try {
-        Convert(settings, state, session, programDirectory);
+        if (!session.StartExchange(state)) {
+            HintNoExchangeFile();
+            return 0;
+        }
+        try {
+            Convert(settings, state, session, programDirectory);
+        } catch (const util::RunStop& stop) {
+            if (stop.kind() != util::RunStop::Kind::FontNotFound) throw;
+            // A font file that cannot be opened in the middle of a run: the
+            // host hears of it instead of receiving a part of the conversion.
+            out.AppendLine(stop.line());
+            Hint(util::FontNotFoundHint(stop.fileName(), programDirectory, false) + "; " +
+                 exchange::kMovedAsideFile + " keeps the host's lines");
+            session.EndWithOnlyMessage("he", FontFileMessage(stop.fileName()));
+            return 0;
+        }
+        session.EndExchange();
     } catch (const util::RunStop& stop) {
-        if (stop.kind() != util::RunStop::Kind::FontNotFound) throw;
-        // A font file that cannot be opened in the middle of a run: the host
-        // hears of it instead of receiving a part of the conversion.
-        out.AppendLine(stop.line());
-        Hint(util::FontNotFoundHint(stop.fileName(), programDirectory, false) + "; " +
-             exchange::kMovedAsideFile + " keeps the host's lines");
-        session.EndWithOnlyMessage("he", FontFileMessage(stop.fileName()));
-        return 0;
+        session.RecordFailure(stop.status());
+        throw;
+    } catch (const std::bad_alloc&) {
+        session.RecordFailure(203);
+        throw;
     }
-    session.EndExchange();
     return 0;
 }
 

@@ -269,29 +269,26 @@ void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::T
 }
 
 // Writes the document to path through a temporary file beside it, which
-// replaces path only when complete; an interrupt or a failure removes it.
+// replaces path only when complete; an interrupt or a failure removes it. A
+// device or a FIFO is written into directly.
 void WriteFile(const DxfDocument& document, const std::string& path) {
-    const std::string temporary = path + "." + std::to_string(platform::ProcessId()) + ".tmp";
-    platform::SetInterruptCleanup(temporary);
+    platform::ReplacingFile file;
     util::OutputBuffer out;
+    if (!file.Begin(path)) {
+        platform::WriteStandardError("mojidxf: cannot write " + path +
+                                     (file.TargetIsDirectory() ? ": it is a directory" : ""));
+        util::FailIo(platform::IoOp::Create);
+    }
     try {
-        platform::File file;
-        if (!file.Create(temporary)) {
-            platform::WriteStandardError("mojidxf: cannot create " + temporary);
-            util::FailIo(platform::IoOp::Create);
-        }
-        out.Attach(std::move(file));
+        out.Attach(std::move(file.file()));
         document.Write(out);
         out.FlushToDisk();
         out.Close();
-        if (!platform::ReplaceFile(temporary, path)) util::FailIo(platform::IoOp::Rename);
+        if (!file.Rename()) util::FailIo(platform::IoOp::Rename);
     } catch (...) {
         out.Abandon();
-        platform::RemoveFile(temporary);
-        platform::ClearInterruptCleanup();
         throw;
     }
-    platform::ClearInterruptCleanup();
 }
 
 int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {

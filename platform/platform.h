@@ -13,7 +13,7 @@ namespace platform {
 
 // The kind of file operation that failed; it picks the run-time error number
 // where one native error means different things on reading and writing.
-enum class IoOp { Open, Create, Read, Write, Close, Rename, Delete, Seek };
+enum class IoOp { Open, Create, Read, Write, Close, Rename, Delete, Seek, Lock };
 
 // The run-time error number (the old system's code of the same meaning) for
 // the last failed operation of the calling thread.
@@ -37,6 +37,16 @@ public:
     bool OpenRead(const std::string& path);
     // Creates (or truncates) a file for writing.
     bool Create(const std::string& path);
+    // Creates a new file for writing, exclusively: where the name exists
+    // already, as anything (a file, a symbolic link, a FIFO), it fails with
+    // AlreadyExists() true. Never follows a link and never blocks. mode: the
+    // permission bits (POSIX; the umask applies), nothing on Windows.
+    bool CreateNew(const std::string& path, unsigned mode = 0666);
+    // Opens what path names for writing into it as it is, the way a shell's
+    // redirection does (a device, a FIFO: waits for its reader).
+    bool OpenWrite(const std::string& path);
+    // Sets the permission bits of the open file (POSIX; true elsewhere).
+    bool SetMode(unsigned mode);
     // Standard output, switched to binary where the system knows text mode.
     // A program started without one (no console, or the stream closed) gets
     // a file that takes every write and discards it.
@@ -74,6 +84,118 @@ private:
 
 // True if path names something that opens for reading and is no directory.
 bool CanOpenForReading(const std::string& path);
+
+// What opening a file for reading finds: the file, nothing by that name (no
+// such file or folder), or a file that is there and cannot be read (access
+// denied, a directory, too many open files, no memory...): the last is a
+// run-time error of its own, never "not found". With Fails, LastErrorNumber
+// (IoOp::Open) tells which.
+enum class Probe { Opens, Missing, Fails };
+Probe ProbeForReading(const std::string& path);
+
+// True when the last failed call of the calling thread failed because the
+// name exists already (CreateNew, LinkFile).
+bool AlreadyExists();
+// True when the last failed open found no such file or folder.
+bool LastFailureIsMissing();
+
+// What a name is, without following a symbolic link.
+enum class Kind { Missing, Regular, Directory, Link, Other };
+Kind KindOf(const std::string& path);
+// The size of a regular file, false where path names none.
+bool SizeOfFile(const std::string& path, std::uint64_t& size);
+
+// Gives the file from also the name to (a second name of the same file),
+// failing where to exists. False also where the file system has no such
+// names (FAT): NoLinks() then tells that a rename must do instead.
+bool LinkFile(const std::string& from, const std::string& to);
+bool NoLinks();
+
+// A tag no one can predict, for names of temporary files: 16 lower-case
+// hexadecimal digits from the system's random source.
+std::string UnpredictableTag();
+
+// Forces the directory holding path, with its entries as renamed, to the
+// disk (POSIX); nothing to do on Windows, whose renames here write through.
+bool SyncDirectoryOf(const std::string& path);
+
+// A file written under a temporary name beside its target, which replaces
+// the target only when complete:
+// - Begin creates "TARGET.<tag>.tmp" exclusively, with the target's
+//   permission bits where the target exists, and registers it to be removed
+//   on an interrupt. A target that is a symbolic link is followed: the file
+//   it points to is replaced. A target that is a device or a FIFO is written
+//   into directly, as a shell's redirection would, with no temporary file.
+// - Finish forces the temporary file to the disk and closes it; Rename puts
+//   it in the target's place and forces the directory to the disk; Commit
+//   is both. A pair of files (a font's) is finished both, then renamed.
+// - Abandon (and the destructor of an uncommitted file) closes and removes
+//   the temporary file.
+// Every call returns false on a failure, LastErrorNumber telling why.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // followLinks false: a target that is a symbolic link is replaced
+    // itself (the exchange file, whose name alone is the host's).
+    bool Begin(const std::string& target, bool followLinks = true);
+    // Where Begin failed because the target is a directory.
+    bool TargetIsDirectory() const { return targetIsDirectory_; }
+    File& file() { return file_; }
+    // The file written: the temporary one, or the device itself.
+    const std::string& writtenName() const { return written_; }
+    bool Finish();
+    bool Rename();
+    bool Commit() { return Finish() && Rename(); }
+    void Abandon();
+
+private:
+    File file_;
+    std::string target_;   // the file to replace (links followed)
+    std::string written_;  // the temporary file, or the target written directly
+    bool direct_ = false;
+    bool pending_ = false;  // a temporary file exists that is ours to remove
+    bool targetIsDirectory_ = false;
+    int cleanupSlot_ = -1;
+};
+
+// Removes the temporary files of ReplacingFile left beside target by a run
+// that could not remove them ("TARGET.<tag>.tmp", regular files only).
+void RemoveOrphanTemporaries(const std::string& target);
+
+// The name of the file a symbolic link points to, links followed (at most
+// 40); path itself where it is no link. Relative links are taken from the
+// link's own folder.
+std::string FollowLinks(const std::string& path);
+
+// True when the two names are one file (the same device and file number;
+// the same file index on Windows); false where either is missing.
+bool SameFile(const std::string& a, const std::string& b);
+
+// An exclusive lock on a folder's exchange, held by one run at a time:
+// Acquire creates (or opens) the lock file and locks it, trying again for
+// up to waitMs while another run holds it; the file is removed on Release
+// (and, on Windows, when the program ends in any way). False when it could
+// not be had: TimedOut() tells that another run held it all the while.
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool Acquire(const std::string& path, int waitMs);
+    bool TimedOut() const { return timedOut_; }
+    void Release();
+
+private:
+    std::intptr_t handle_ = -1;
+    std::string path_;
+    bool timedOut_ = false;
+};
 bool RenameFile(const std::string& from, const std::string& to);
 // Renames from over to, replacing to if it exists, as one step.
 bool ReplaceFile(const std::string& from, const std::string& to);
@@ -155,18 +277,30 @@ void PrepareStandardStreams();
 
 // Ctrl-C, and the requests to end that come from outside (POSIX: SIGTERM
 // and SIGHUP; Windows: Ctrl-Break and the closing of the console), end the
-// program at once. Before that, the file named by SetInterruptCleanup (if
-// any) is removed. Ctrl-C ends with status 255 and no message; on POSIX the
-// other signals then end the program by their default action (the parent
-// sees the signal), on Windows they end it with status 255 too. The name is
-// copied into storage the handler can reach without allocating.
+// program at once. Before that, the files added by AddInterruptCleanup are
+// removed and the message set by SetInterruptMessage is written. Ctrl-C
+// ends with status 255 and no message; on POSIX the other signals then end
+// the program by their default action (the parent sees the signal), on
+// Windows they end it with status 255 too. Names and bytes are copied into
+// storage the handler can reach without allocating.
+// Also on POSIX: SIGXFSZ and SIGPIPE are ignored, so that a write beyond
+// the file-size limit, or to a pipe whose reader has gone, fails as a
+// write (a run-time error) instead of killing the program.
 void InstallInterruptHandler();
-void SetInterruptCleanup(const std::string& path);
-// Two files at once (the font builder's pair); the second may be empty.
-void SetInterruptCleanup(const std::string& path, const std::string& second);
-void ClearInterruptCleanup();
+// A file to remove on an interrupt; the slot to give back, -1 when all
+// slots are taken (the name is then not removed).
+int AddInterruptCleanup(const std::string& path);
+void RemoveInterruptCleanup(int slot);
+// Called first in every thread the program starts besides its main one: the
+// interrupts go to the main thread alone (POSIX), whose handler then never
+// runs while that thread changes what it removes.
+void KeepInterruptsFromThisThread();
+// The file whose content an interrupt replaces by bytes (the exchange's
+// placeholder, which then says that the run was interrupted); empty path:
+// none.
+void SetInterruptMessage(const std::string& path, const std::string& bytes);
 
-// The running program's process number, for names of temporary files.
-int ProcessId();
+// Waits for the given number of milliseconds.
+void Sleep(int ms);
 
 }  // namespace platform

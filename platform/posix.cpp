@@ -3,8 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +39,7 @@ constexpr ErrorMapping kErrors[] = {
     {EPERM, 5},         //
     {EISDIR, 5},        //
     {EBUSY, 5},         //
+    {EWOULDBLOCK, 5},   // locked by another run
     {ETXTBSY, 5},       //
     {EEXIST, 5},        //
     {ENOTEMPTY, 5},     //
@@ -136,6 +141,35 @@ bool File::Create(const std::string& path) {
     return true;
 }
 
+bool File::CreateNew(const std::string& path, unsigned mode) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    // A new regular file never blocks; the flag only kept the open from it.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *this = File(fd, true);
+    return true;
+}
+
+bool File::OpenWrite(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    *this = File(fd, true);
+    return true;
+}
+
+bool File::SetMode(unsigned mode) {
+    if (handle_ < 0) return true;
+    return ::fchmod(static_cast<int>(handle_), static_cast<mode_t>(mode)) == 0;
+}
+
 File File::StandardOutput() {
     // PrepareStandardStreams has put /dev/null where descriptor 1 was closed;
     // without it, a closed descriptor still discards rather than fails.
@@ -227,6 +261,274 @@ bool CanOpenForReading(const std::string& path) {
     if (fd < 0) return false;
     ::close(fd);
     return true;
+}
+
+Probe ProbeForReading(const std::string& path) {
+    if (path.empty()) return Probe::Missing;
+    bool regular = false;
+    const int fd = OpenForReading(path, regular);
+    if (fd >= 0) {
+        ::close(fd);
+        return Probe::Opens;
+    }
+    return LastFailureIsMissing() ? Probe::Missing : Probe::Fails;
+}
+
+bool AlreadyExists() { return errno == EEXIST; }
+
+bool LastFailureIsMissing() { return errno == ENOENT || errno == ENOTDIR; }
+
+Kind KindOf(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return Kind::Missing;
+    if (S_ISREG(st.st_mode)) return Kind::Regular;
+    if (S_ISDIR(st.st_mode)) return Kind::Directory;
+    if (S_ISLNK(st.st_mode)) return Kind::Link;
+    return Kind::Other;
+}
+
+bool SizeOfFile(const std::string& path, std::uint64_t& size) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool LinkFile(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) == 0;
+}
+
+bool NoLinks() { return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK; }
+
+std::string UnpredictableTag() {
+    unsigned char bytes[8] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    if (got < sizeof bytes) {
+        // No random source: the time and the process still differ from run
+        // to run; the exclusive creation keeps a guessed name harmless.
+        struct timespec t;
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        std::uint64_t v = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(t.tv_sec) << 30) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 48);
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(v);
+            v = v >> 8 | v << 56;
+        }
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string tag;
+    for (unsigned char b : bytes) {
+        tag += kHex[b >> 4];
+        tag += kHex[b & 15];
+    }
+    return tag;
+}
+
+bool SyncDirectoryOf(const std::string& path) {
+    std::string dir = DirectoryOfPath(path);
+    if (dir.empty()) dir = ".";
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+std::string FollowLinks(const std::string& path) {
+    std::string p = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string link(4096, '\0');
+        const ssize_t n = ::readlink(p.c_str(), &link[0], link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return p;
+        link.resize(static_cast<std::size_t>(n));
+        p = link[0] == '/' ? link : DirectoryOfPath(p) + link;
+    }
+    return p;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x;
+    struct stat y;
+    if (::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+void RemoveOrphanTemporaries(const std::string& target) {
+    const std::string dir = DirectoryOfPath(target);
+    const std::string name = target.substr(dir.size());
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> orphans;
+    while (struct dirent* entry = ::readdir(d)) {
+        const std::string found(entry->d_name);
+        // NAME.<16 hexadecimal digits>.tmp
+        if (found.size() != name.size() + 21 || found.compare(0, name.size(), name) != 0 ||
+            found[name.size()] != '.' || found.compare(found.size() - 4, 4, ".tmp") != 0) {
+            continue;
+        }
+        const std::string tag = found.substr(name.size() + 1, 16);
+        if (tag.find_first_not_of("0123456789abcdef") == std::string::npos) orphans.push_back(dir + found);
+    }
+    ::closedir(d);
+    for (const std::string& orphan : orphans) {
+        if (KindOf(orphan) == Kind::Regular) ::unlink(orphan.c_str());
+    }
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+bool ReplacingFile::Begin(const std::string& target, bool followLinks) {
+    Abandon();
+    targetIsDirectory_ = false;
+    direct_ = false;
+    target_ = followLinks ? FollowLinks(target) : target;
+    struct stat st;
+    bool keepMode = false;
+    mode_t mode = 0;
+    if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Not followed (or a loop of links): the name itself is replaced.
+    } else if (::lstat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            targetIsDirectory_ = true;
+            errno = EISDIR;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            // A device or a FIFO: written into, as a redirection would.
+            direct_ = true;
+            written_ = target_;
+            return file_.OpenWrite(target_);
+        }
+        keepMode = true;
+        mode = st.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        written_ = target_ + "." + UnpredictableTag() + ".tmp";
+        // Registered first: an interrupt between the two finds no file, or
+        // removes it.
+        cleanupSlot_ = AddInterruptCleanup(written_);
+        if (file_.CreateNew(written_, 0666)) {
+            pending_ = true;
+            if (keepMode && !file_.SetMode(mode)) {
+                const int error = errno;
+                Abandon();
+                errno = error;
+                return false;
+            }
+            return true;
+        }
+        const int error = errno;
+        RemoveInterruptCleanup(cleanupSlot_);
+        cleanupSlot_ = -1;
+        errno = error;
+        if (error != EEXIST) return false;
+    }
+    return false;
+}
+
+bool ReplacingFile::Finish() {
+    if (!file_.IsOpen()) return true;
+    if (!file_.Sync()) return false;
+    return file_.Close();
+}
+
+bool ReplacingFile::Rename() {
+    if (direct_ || !pending_) return true;
+    if (::rename(written_.c_str(), target_.c_str()) != 0) return false;
+    pending_ = false;
+    RemoveInterruptCleanup(cleanupSlot_);
+    cleanupSlot_ = -1;
+    return SyncDirectoryOf(target_);
+}
+
+void ReplacingFile::Abandon() {
+    const int error = errno;
+    { File closing = std::move(file_); }
+    if (pending_) ::unlink(written_.c_str());
+    pending_ = false;
+    if (cleanupSlot_ >= 0) RemoveInterruptCleanup(cleanupSlot_);
+    cleanupSlot_ = -1;
+    errno = error;
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+bool FolderLock::Acquire(const std::string& path, int waitMs) {
+    Release();
+    timedOut_ = false;
+    struct timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        struct stat held;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            errno = EACCES;  // a name of ours taken by something else
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The run that held it may have removed the file in between: the
+            // lock counts only on the file that the name still names.
+            struct stat named;
+            if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+                handle_ = fd;
+                path_ = path;
+                return true;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR) {
+            errno = error;
+            return false;
+        }
+        struct timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        if (elapsed >= waitMs) {
+            timedOut_ = true;
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
+void FolderLock::Release() {
+    if (handle_ < 0) return;
+    // Removed while still locked: a run waiting on this file finds it gone
+    // and opens the name afresh.
+    ::unlink(path_.c_str());
+    ::close(static_cast<int>(handle_));
+    handle_ = -1;
+}
+
+void Sleep(int ms) {
+    struct timespec t;
+    t.tv_sec = ms / 1000;
+    t.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
@@ -403,6 +705,10 @@ bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& foun
         file = std::move(opened);
         return true;
     }
+    // A file that is there and fails (too many open files) is no reason to
+    // look for another.
+    if (!LastFailureIsMissing()) return false;
+    const int missing = errno;
     std::vector<std::string> parts;
     std::string name;
     std::size_t pos = 0;
@@ -419,7 +725,10 @@ bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& foun
         parts.push_back(path.substr(pos, end - pos));
         pos = end + 1;
     }
-    if (!FindRest(parts, 0, name, opened)) return false;
+    if (!FindRest(parts, 0, name, opened)) {
+        errno = missing;
+        return false;
+    }
     found = name;
     file = std::move(opened);
     return true;
@@ -434,14 +743,28 @@ std::string FindFileIgnoringCase(const std::string& path) {
 
 namespace {
 
-char gCleanupPath[2][8192];
-volatile sig_atomic_t gCleanupSet = 0;  // how many of the names are set
+constexpr int kCleanupSlots = 4;
+char gCleanupPath[kCleanupSlots][4096];
+volatile sig_atomic_t gCleanupUsed[kCleanupSlots] = {};
+char gMessagePath[4096];
+char gMessageBytes[1024];
+volatile sig_atomic_t gMessageSize = -1;  // -1: no message
 
 // The signals that end a run like Ctrl-C: a request from outside to end.
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnInterrupt(int signal) {
-    for (int i = 0; i < gCleanupSet; ++i) ::unlink(gCleanupPath[i]);
+    for (int i = 0; i < kCleanupSlots; ++i) {
+        if (gCleanupUsed[i]) ::unlink(gCleanupPath[i]);
+    }
+    if (gMessageSize >= 0) {
+        const int fd = ::open(gMessagePath, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ssize_t unused = ::write(fd, gMessageBytes, static_cast<std::size_t>(gMessageSize));
+            (void)unused;
+            ::close(fd);
+        }
+    }
     if (signal == SIGINT) ::_exit(255);
     // The others end the program by their own default action, so that the
     // parent sees the signal.
@@ -454,25 +777,36 @@ extern "C" void OnInterrupt(int signal) {
     ::_exit(128 + signal);
 }
 
-void BlockInterrupt(bool block, sigset_t* saved) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kEndSignals) sigaddset(&set, signal);
-    if (block) {
-        ::sigprocmask(SIG_BLOCK, &set, saved);
-    } else {
-        ::sigprocmask(SIG_SETMASK, saved, nullptr);
+// Keeps the handler from running while its names change (in this thread;
+// the others do not take the signals, see InstallInterruptHandler).
+class InterruptsHeld {
+public:
+    InterruptsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : kEndSignals) sigaddset(&set, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
     }
-}
+    ~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
 
 }  // namespace
 
 void InstallInterruptHandler() {
+    // A write beyond the file-size limit fails (EFBIG), and a write to a
+    // pipe without reader fails (EPIPE): both end the run as a failed write.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnInterrupt;
     // One handler at a time: a second signal waits until the first has
-    // removed the file.
+    // removed the files.
     sigemptyset(&sa.sa_mask);
     for (int signal : kEndSignals) sigaddset(&sa.sa_mask, signal);
     for (int signal : kEndSignals) {
@@ -484,30 +818,40 @@ void InstallInterruptHandler() {
     }
 }
 
-void SetInterruptCleanup(const std::string& path) { SetInterruptCleanup(path, std::string()); }
-
-void SetInterruptCleanup(const std::string& path, const std::string& second) {
-    sigset_t saved;
-    BlockInterrupt(true, &saved);
-    gCleanupSet = 0;
-    int count = 0;
-    for (const std::string* name : {&path, &second}) {
-        if (name->empty() || name->size() >= sizeof gCleanupPath[0]) break;
-        std::memcpy(gCleanupPath[count], name->data(), name->size());
-        gCleanupPath[count][name->size()] = '\0';
-        ++count;
+int AddInterruptCleanup(const std::string& path) {
+    if (path.empty() || path.size() >= sizeof gCleanupPath[0]) return -1;
+    InterruptsHeld held;
+    for (int i = 0; i < kCleanupSlots; ++i) {
+        if (gCleanupUsed[i]) continue;
+        std::memcpy(gCleanupPath[i], path.data(), path.size());
+        gCleanupPath[i][path.size()] = '\0';
+        gCleanupUsed[i] = 1;
+        return i;
     }
-    gCleanupSet = count;
-    BlockInterrupt(false, &saved);
+    return -1;
 }
 
-int ProcessId() { return static_cast<int>(::getpid()); }
+void RemoveInterruptCleanup(int slot) {
+    if (slot < 0 || slot >= kCleanupSlots) return;
+    InterruptsHeld held;
+    gCleanupUsed[slot] = 0;
+}
 
-void ClearInterruptCleanup() {
-    sigset_t saved;
-    BlockInterrupt(true, &saved);
-    gCleanupSet = 0;
-    BlockInterrupt(false, &saved);
+void KeepInterruptsFromThisThread() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndSignals) sigaddset(&set, signal);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void SetInterruptMessage(const std::string& path, const std::string& bytes) {
+    InterruptsHeld held;
+    gMessageSize = -1;
+    if (path.empty() || path.size() >= sizeof gMessagePath || bytes.size() > sizeof gMessageBytes) return;
+    std::memcpy(gMessagePath, path.data(), path.size());
+    gMessagePath[path.size()] = '\0';
+    std::memcpy(gMessageBytes, bytes.data(), bytes.size());
+    gMessageSize = static_cast<sig_atomic_t>(bytes.size());
 }
 
 }  // namespace platform

@@ -6,13 +6,14 @@
 # the reference of the trigonometry's tests), mojifont
 # (libfreetype-dev, libharfbuzz-dev), the sources of the default fonts (fonts-ipafont-gothic,
 # fonts-ipafont-mincho) and the second source font of the mojifont tests
-# (fonts-dejavu-core). Elsewhere (no dpkg-query or apt-get) it names the
+# (fonts-dejavu-core), and strace, which fails system calls one by one in the
+# fault tests. Elsewhere (no dpkg-query or apt-get) it names the
 # packages and fails: install their counterparts by hand.
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(cmake make g++ libgtest-dev libbenchmark-dev libmpfr-dev python3 libfreetype-dev libharfbuzz-dev
-            fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core)
+            fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core strace)
 fi
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   {

@@ -150,7 +150,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
             struct rlimit limit;
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-            ::signal(SIGXFSZ, SIG_IGN);
+            // As a shell leaves it: the program itself must keep the signal
+            // from killing it.
+            ::signal(SIGXFSZ, SIG_DFL);
         }
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {

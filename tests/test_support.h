@@ -61,7 +61,8 @@ struct RunOptions {
     // while the program runs (and once 60 seconds have passed in any case).
     std::function<bool()> interruptWhen;
     // Where >= 0: the largest file size the program may write (RLIMIT_FSIZE),
-    // with SIGXFSZ ignored, so that a write beyond it fails (EFBIG).
+    // with SIGXFSZ at its default action, as a shell leaves it: a write
+    // beyond it fails (EFBIG) only where the program ignores the signal.
     long long fileSizeLimit = -1;
     // When the tests run as root: run the program as the user and group 65534
     // without supplementary groups, so that file permissions bind. Status

@@ -24,7 +24,9 @@ bool FirstFontFileOpens(const std::string& base) {
 
 std::string LocateFontBase(const std::string& baseName, const std::string& programDirectory) {
     if (baseName.empty() || platform::HasDirectoryPart(baseName) || programDirectory.empty()) return baseName;
-    if (FirstFontFileOpens(baseName)) return baseName;
+    // A file that is there and fails to open is the one meant: its error
+    // is reported, not another one looked for.
+    if (FirstFontFileOpens(baseName) || !platform::LastFailureIsMissing()) return baseName;
     const std::string beside = programDirectory + baseName;
     if (FirstFontFileOpens(beside)) return beside;
     return baseName;

@@ -1,5 +1,7 @@
 #include "util/ordered_map.h"
 
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -50,7 +52,12 @@ OrderedMap::OrderedMap(const OrderedMapShape& shape, OrderedStage& stage)
     callerWakes_.reserve(static_cast<std::size_t>(workers));
     threads_.reserve(static_cast<std::size_t>(workers));
     try {
-        for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
+        for (int i = 0; i < workers; ++i) {
+            threads_.emplace_back([this, i] {
+                platform::KeepInterruptsFromThisThread();
+                Work(i);
+            });
+        }
     } catch (...) {
         Stop();
         throw;

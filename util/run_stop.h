@@ -35,7 +35,8 @@ private:
 };
 
 // Where a run stopped, shown in the run-time error line: the kind of file
-// operation (0010 open ... 0080 seek), arithmetic, or memory.
+// operation (0010 open ... 0080 seek, 0090 the folder's lock), arithmetic, or
+// memory.
 constexpr unsigned kPlaceArithmetic = 0x0100;
 constexpr unsigned kPlaceMemory = 0x0110;
 unsigned PlaceOf(platform::IoOp op);

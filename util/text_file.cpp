@@ -36,7 +36,12 @@ void TextFileReader::OpenConfiguration(const std::string& path) {
 }
 
 bool TextFileReader::OpenConfigurationIfAny(const std::string& path) {
-    if (path.empty() || !file_.OpenRead(path)) return false;
+    if (path.empty()) return false;
+    if (!file_.OpenRead(path)) {
+        // A file that is there and cannot be read is an error, not "none".
+        if (!platform::LastFailureIsMissing()) FailIo(platform::IoOp::Open);
+        return false;
+    }
     Start();
     ReadWhole();
     return true;

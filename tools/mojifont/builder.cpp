@@ -18,68 +18,51 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
-// The two temporary files beside the targets: created at once, so that an
-// unwritable place fails before any work is done, and removed again unless
-// Commit moved them into place.
+// The two files written beside their targets, each under a temporary name
+// (platform::ReplacingFile): created at once, so that an unwritable place
+// fails before any work is done; both written and forced to the disk before
+// either is renamed, so that the renames follow each other at once; removed
+// again unless both were renamed. Temporary files that an earlier run could
+// not remove go first.
 class TemporaryPair {
 public:
-    explicit TemporaryPair(const std::string& baseName)
-        : base_(baseName + ".tmp" + std::to_string(platform::ProcessId())) {
-        const std::string targets[2] = {baseName + ".qs1", baseName + ".qs2"};
-        for (int i = 0; i < 2; ++i) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(targets[i], ec)) {
-                throw Failure("cannot write " + targets[i] + ": " + Reason(EISDIR));
-            }
-        }
-        // An interrupt from here on removes both (the platform layer's
-        // handler, which InstallInterruptCleanup sets).
-        platform::SetInterruptCleanup(Name(0), Name(1));
+    explicit TemporaryPair(const std::string& baseName) : targets_{baseName + ".qs1", baseName + ".qs2"} {
+        for (int i = 0; i < 2; ++i) platform::RemoveOrphanTemporaries(targets_[i]);
         for (int i = 0; i < 2; ++i) {
             errno = 0;
-            std::FILE* f = std::fopen(Name(i).c_str(), "wb");
-            if (f == nullptr) {
-                const int error = errno;
-                Remove();
-                throw Failure("cannot write " + targets[i] + ": " + Reason(error));
+            if (!files_[i].Begin(targets_[i])) {
+                const int error = files_[i].TargetIsDirectory() ? EISDIR : errno;
+                throw Failure("cannot write " + targets_[i] + ": " + Reason(error));
             }
-            std::fclose(f);
         }
-    }
-    ~TemporaryPair() {
-        if (!committed_) Remove();
     }
     TemporaryPair(const TemporaryPair&) = delete;
     TemporaryPair& operator=(const TemporaryPair&) = delete;
 
-    // The base name to hand to the writer.
-    const std::string& Base() const { return base_; }
-    std::string Name(int i) const { return base_ + (i == 0 ? ".qs1" : ".qs2"); }
-
-    // Renames both files over their targets.
-    void Commit(const std::string& baseName) {
-        const std::string targets[2] = {baseName + ".qs1", baseName + ".qs2"};
+    // Writes both files and renames them over their targets.
+    void Commit(const font::StrokeFontWriter& writer) {
         for (int i = 0; i < 2; ++i) {
-            if (!platform::ReplaceFile(Name(i), targets[i])) {
+            const std::vector<unsigned char> bytes = writer.FileImage(i == 1);
+            errno = 0;
+            if (!files_[i].file().WriteAll(bytes.data(), bytes.size()) || !files_[i].Finish()) {
                 const int error = errno;
-                if (i == 0) throw Failure("cannot write " + targets[0] + ": " + Reason(error));
-                throw Failure(targets[0] + " is written, but " + targets[1] +
+                throw Failure("cannot write " + targets_[i] + ": " + Reason(error));
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            errno = 0;
+            if (!files_[i].Rename()) {
+                const int error = errno;
+                if (i == 0) throw Failure("cannot write " + targets_[0] + ": " + Reason(error));
+                throw Failure(targets_[0] + " is written, but " + targets_[1] +
                               " could not be replaced: " + Reason(error));
             }
         }
-        committed_ = true;
-        platform::ClearInterruptCleanup();
     }
 
 private:
-    void Remove() {
-        platform::ClearInterruptCleanup();
-        platform::RemoveFile(Name(0));
-        platform::RemoveFile(Name(1));
-    }
-
-    std::string base_;
-    bool committed_ = false;
+    std::string targets_[2];
+    platform::ReplacingFile files_[2];
 };
 
 std::uintmax_t SizeOf(const std::string& path) {
@@ -233,12 +216,7 @@ BuildReport BuildFont(const BuildOptions& options) {
     cells.CheckSomeRead();
     if (options.verticalForms) report.vertical = AddVerticalForms(source, options, writer);
 
-    errno = 0;
-    if (!writer.Write(temporary.Base())) {
-        const int error = errno;
-        throw Failure("cannot write " + options.baseName + ".qs1 and .qs2: " + Reason(error));
-    }
-    temporary.Commit(options.baseName);
+    temporary.Commit(writer);
     report.firstFile = options.baseName + ".qs1";
     report.secondFile = options.baseName + ".qs2";
     report.firstSize = SizeOf(report.firstFile);
