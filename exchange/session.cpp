@@ -163,7 +163,8 @@ bool ExchangeSession::StartExchange(ExchangeState& state) {
         }
         started_ = true;
         if (!linked && !platform::RenameFile(kExchangeFile, kMovedAsideFile)) util::FailIo(IoOp::Rename);
-        if (!WritePlaceholder(std::string())) util::FailIo(IoOp::Create);
+        IoOp failed;
+        if (!WritePlaceholder(std::string(), failed)) util::FailIo(failed);
     }
     started_ = true;
     incoming_.Open(kMovedAsideFile);
@@ -172,11 +173,17 @@ bool ExchangeSession::StartExchange(ExchangeState& state) {
     return true;
 }
 
-bool ExchangeSession::WritePlaceholder(std::string_view reason) {
+bool ExchangeSession::WritePlaceholder(std::string_view reason, IoOp& failed) {
     platform::ReplacingFile placeholder;
+    failed = IoOp::Create;
     if (!placeholder.Begin(kExchangeFile, false)) return false;
     const std::string line = PlaceholderLine(reason);
-    return placeholder.file().WriteAll(line.data(), line.size()) && placeholder.Commit();
+    failed = IoOp::Write;
+    if (!placeholder.file().WriteAll(line.data(), line.size())) return false;
+    failed = IoOp::Close;
+    if (!placeholder.Finish()) return false;
+    failed = IoOp::Rename;
+    return placeholder.Rename();
 }
 
 void ExchangeSession::CreatePending() {
@@ -225,7 +232,8 @@ void ExchangeSession::RecordFailure(int status) {
     platform::SetInterruptMessage(std::string(), std::string());
     // Where even this cannot be written (a full disk), the placeholder that
     // says the run did not finish stays.
-    WritePlaceholder(FailureReason(status));
+    IoOp failed;
+    WritePlaceholder(FailureReason(status), failed);
     started_ = false;
     Hint(std::string("the run did not finish; the host's lines are kept in ") + kMovedAsideFile +
          " and a new run converts them");

@@ -74,8 +74,9 @@ public:
 
 private:
     // Puts the placeholder with reason in place of "jwc_temp.txt"; false
-    // where that failed (nothing then changed).
-    bool WritePlaceholder(std::string_view reason);
+    // where that failed (nothing then changed), with failed the kind of the
+    // operation that did.
+    bool WritePlaceholder(std::string_view reason, platform::IoOp& failed);
     void CreatePending();
     // Closes both files and puts what was written in place of "jwc_temp.txt".
     void HandOver();

@@ -63,6 +63,13 @@ bool StrokeFont::OpenFile(FontFile& file) {
     return true;
 }
 
+bool StrokeFont::OpenFiles() {
+    for (FontFile& file : files_) {
+        if (!file.reader.IsOpen() && !OpenFile(file) && !platform::LastFailureIsMissing()) return false;
+    }
+    return true;
+}
+
 std::uint32_t StrokeFont::SelectGlyph(GlyphCode code) {
     const std::optional<GlyphPlace> place = PlaceOfGlyph(code);
     if (!place) return kAbsentGlyph;

@@ -69,6 +69,12 @@ public:
     // one handed out last is skipped, except for end markers.
     void ReadPoint(std::int16_t& x, std::int16_t& y);
 
+    // Opens both files now rather than at their first code, so that a
+    // reader that must not fail later (a worker's) fails here: false when a
+    // file is there and would not open (too many open files, no permission).
+    // A missing file is left to its first code, which reports it.
+    bool OpenFiles();
+
     // Closes the font files that are open, if any; no code is selected after
     // it, and the next code opens its file again (by the name found before).
     void CloseFont();

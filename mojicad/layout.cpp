@@ -70,11 +70,16 @@ void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline) 
             const exchange::RealPoint origin{state.recordValues[1], state.recordValues[2]};
             const double angle = DirectionAngle(state.recordValues[3], state.recordValues[4]);
             if (!pipeline && !serialOnly && ++texts > kSerialTexts) {
+                // The converter's own font files first: the workers take
+                // only what the system gives beyond them.
+                if (!converter.font.OpenFiles()) serialOnly = true;
+            }
+            if (!pipeline && !serialOnly && texts > kSerialTexts) {
                 try {
                     pipeline = std::make_unique<CopyPipeline>(converter.session.outgoing(), converter.fontBase,
                                                               s.copyWorkers);
                 } catch (const std::system_error&) {
-                    serialOnly = true;  // no threads to be had: on alone
+                    serialOnly = true;  // no threads or no files to be had: on alone
                 }
             }
             if (pipeline) {

@@ -1,7 +1,9 @@
 #include "mojicad/pipeline.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace mojicad {
 
@@ -29,11 +31,19 @@ CopyPipeline::Worker::Worker() : lines(kWorkerBuffer) { lines.AttachSink(*this);
 CopyPipeline::CopyPipeline(util::OutputBuffer& out, const std::string& fontBase, int workers) : out_(out) {
     const util::OrderedMapShape shape = Shape(workers);
     items_.resize(shape.slots);
+    // Each worker opens its font files here: where the system gives no more
+    // files (a low limit of open files), the run goes on with the workers
+    // that have theirs, or alone.
     for (int i = 0; i < workers; ++i) {
-        workers_.push_back(std::make_unique<Worker>());
-        workers_.back()->font.SetFont(fontBase, workers_.back()->fontBuffer, sizeof workers_.back()->fontBuffer);
+        auto worker = std::make_unique<Worker>();
+        worker->font.SetFont(fontBase, worker->fontBuffer, sizeof worker->fontBuffer);
+        if (!worker->font.OpenFiles()) break;
+        workers_.push_back(std::move(worker));
     }
-    map_ = std::make_unique<util::OrderedMap>(shape, static_cast<util::OrderedStage&>(*this));
+    if (workers_.empty()) throw std::system_error(EMFILE, std::generic_category(), "no font files for workers");
+    util::OrderedMapShape used = shape;
+    used.workers = static_cast<int>(workers_.size());
+    map_ = std::make_unique<util::OrderedMap>(used, static_cast<util::OrderedStage&>(*this));
 }
 
 CopyPipeline::~CopyPipeline() {

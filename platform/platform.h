@@ -86,7 +86,7 @@ private:
 bool CanOpenForReading(const std::string& path);
 
 // What opening a file for reading finds: the file, nothing by that name (no
-// such file or folder), or a file that is there and cannot be read (access
+// such file or folder, or a folder in its place), or a file that is there and cannot be read (access
 // denied, a directory, too many open files, no memory...): the last is a
 // run-time error of its own, never "not found". With Fails, LastErrorNumber
 // (IoOp::Open) tells which.
@@ -96,7 +96,8 @@ Probe ProbeForReading(const std::string& path);
 // True when the last failed call of the calling thread failed because the
 // name exists already (CreateNew, LinkFile).
 bool AlreadyExists();
-// True when the last failed open found no such file or folder.
+// True when the last failed open found no file by that name: no such file
+// or folder, or a folder where the file should be.
 bool LastFailureIsMissing();
 
 // What a name is, without following a symbolic link.
@@ -178,7 +179,7 @@ bool SameFile(const std::string& a, const std::string& b);
 // An exclusive lock on a folder's exchange, held by one run at a time:
 // Acquire creates (or opens) the lock file and locks it, trying again for
 // up to waitMs while another run holds it; the file is removed on Release
-// (and, on Windows, when the program ends in any way). False when it could
+// and on an interrupt (and, on Windows, when the program ends in any way). False when it could
 // not be had: TimedOut() tells that another run held it all the while.
 class FolderLock {
 public:
@@ -195,6 +196,7 @@ private:
     std::intptr_t handle_ = -1;
     std::string path_;
     bool timedOut_ = false;
+    int cleanupSlot_ = -1;
 };
 bool RenameFile(const std::string& from, const std::string& to);
 // Renames from over to, replacing to if it exists, as one step.

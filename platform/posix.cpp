@@ -108,7 +108,8 @@ int OpenForReading(const std::string& path, bool& regular) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        errno = EACCES;
+        // No file by that name: a directory is none.
+        errno = EISDIR;
         return -1;
     }
     regular = S_ISREG(st.st_mode);
@@ -276,7 +277,7 @@ Probe ProbeForReading(const std::string& path) {
 
 bool AlreadyExists() { return errno == EEXIST; }
 
-bool LastFailureIsMissing() { return errno == ENOENT || errno == ENOTDIR; }
+bool LastFailureIsMissing() { return errno == ENOENT || errno == ENOTDIR || errno == EISDIR; }
 
 Kind KindOf(const std::string& path) {
     struct stat st;
@@ -491,6 +492,7 @@ bool FolderLock::Acquire(const std::string& path, int waitMs) {
             if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
                 handle_ = fd;
                 path_ = path;
+                cleanupSlot_ = AddInterruptCleanup(path);
                 return true;
             }
             ::close(fd);
@@ -521,6 +523,8 @@ void FolderLock::Release() {
     ::unlink(path_.c_str());
     ::close(static_cast<int>(handle_));
     handle_ = -1;
+    RemoveInterruptCleanup(cleanupSlot_);
+    cleanupSlot_ = -1;
 }
 
 void Sleep(int ms) {
@@ -677,19 +681,25 @@ std::vector<std::string> CaseVariants(const std::string& dir, const std::string&
 
 // Finds the rest of the path's components from found on; true with found
 // completed and file open on it when a file that opens for reading is
-// reached.
-bool FindRest(const std::vector<std::string>& parts, std::size_t next, std::string& found, File& file) {
-    if (next == parts.size()) return file.OpenRead(found);
+// reached. failed keeps the error of a file found that would not open for
+// another reason than being missing (no permission).
+bool FindRest(const std::vector<std::string>& parts, std::size_t next, std::string& found, File& file,
+              int& failed) {
+    if (next == parts.size()) {
+        if (file.OpenRead(found)) return true;
+        if (!LastFailureIsMissing()) failed = errno;
+        return false;
+    }
     const std::string& part = parts[next];
     const std::string separator = next + 1 < parts.size() ? "/" : "";
     if (part.empty() || part == "." || part == "..") {
         found += part + separator;
-        return FindRest(parts, next + 1, found, file);
+        return FindRest(parts, next + 1, found, file, failed);
     }
     const std::size_t keep = found.size();
     for (const std::string& name : CaseVariants(found, part)) {
         found += name + separator;
-        if (FindRest(parts, next + 1, found, file)) return true;
+        if (FindRest(parts, next + 1, found, file, failed)) return true;
         found.resize(keep);
     }
     return false;
@@ -725,8 +735,9 @@ bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& foun
         parts.push_back(path.substr(pos, end - pos));
         pos = end + 1;
     }
-    if (!FindRest(parts, 0, name, opened)) {
-        errno = missing;
+    int failed = 0;
+    if (!FindRest(parts, 0, name, opened, failed)) {
+        errno = failed != 0 ? failed : missing;
         return false;
     }
     found = name;
@@ -754,9 +765,8 @@ volatile sig_atomic_t gMessageSize = -1;  // -1: no message
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnInterrupt(int signal) {
-    for (int i = 0; i < kCleanupSlots; ++i) {
-        if (gCleanupUsed[i]) ::unlink(gCleanupPath[i]);
-    }
+    // The message first: the lock file is among the names, and a run waiting
+    // for it must find the message whole.
     if (gMessageSize >= 0) {
         const int fd = ::open(gMessagePath, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
@@ -764,6 +774,9 @@ extern "C" void OnInterrupt(int signal) {
             (void)unused;
             ::close(fd);
         }
+    }
+    for (int i = 0; i < kCleanupSlots; ++i) {
+        if (gCleanupUsed[i]) ::unlink(gCleanupPath[i]);
     }
     if (signal == SIGINT) ::_exit(255);
     // The others end the program by their own default action, so that the

@@ -10,6 +10,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// RtlGenRandom, the system's random source.
+#include <ntsecapi.h>
 // <windows.h> names ReplaceFileW so; here the name is the platform layer's.
 #undef ReplaceFile
 
@@ -26,6 +28,11 @@
 namespace platform {
 
 namespace {
+
+// The error that OpenRead leaves where the name is a folder: no file by that
+// name, and access denied as a run-time error. Bit 29 marks an
+// application's own code, which no system error has.
+constexpr DWORD kFoundDirectory = 0x20000000u | ERROR_DIRECTORY;
 
 // GetLastError codes -> the old system's run-time error numbers. The codes
 // below 32 are the DOS codes themselves, which Windows kept for the same
@@ -53,6 +60,7 @@ constexpr ErrorMapping kErrors[] = {
     {ERROR_CANNOT_MAKE, 5},            //
     {ERROR_DIR_NOT_EMPTY, 5},          //
     {ERROR_CURRENT_DIRECTORY, 5},      //
+    {kFoundDirectory, 5},              //
     {ERROR_INVALID_HANDLE, 6},         // invalid file handle
     {ERROR_NOT_ENOUGH_MEMORY, 8},      // not enough memory
     {ERROR_OUTOFMEMORY, 8},            //
@@ -215,14 +223,23 @@ bool File::OpenRead(const std::string& path) {
     HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    // Without backup semantics a directory does not open at all; should a
-    // system open one all the same, it is refused here.
+    if (h == INVALID_HANDLE_VALUE) {
+        // Without backup semantics a directory does not open at all, as
+        // access denied: no file by that name.
+        if (::GetLastError() == ERROR_ACCESS_DENIED) {
+            const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+            ::SetLastError(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                               ? kFoundDirectory
+                               : ERROR_ACCESS_DENIED);
+        }
+        return false;
+    }
+    // Should a system open one all the same, it is refused here.
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &info) &&
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ::CloseHandle(h);
-        ::SetLastError(ERROR_ACCESS_DENIED);
+        ::SetLastError(kFoundDirectory);
         return false;
     }
     *this = File(FromHandle(h), true);
@@ -482,48 +499,447 @@ bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& foun
 
 namespace {
 
-// The console control handler runs on a thread of its own: the lock keeps it
-// from reading the name while the main thread changes it. The name is kept
-// in UTF-16, ready for DeleteFileW.
-SRWLOCK gCleanupLock = SRWLOCK_INIT;
-wchar_t gCleanupPath[2][32768];
-int gCleanupSet = 0;  // how many of the names are set
+// The console control handler runs on a thread of its own while the main
+// thread goes on. The lock keeps it from reading the names while they
+// change; the handler takes it and never gives it back, so that from then
+// on the main thread, which takes it to create, rename or register a file
+// that the handler removes, waits until the process has ended. Names are
+// kept in UTF-16, ready for the wide calls.
+constexpr int kCleanupSlots = 4;
+constexpr std::size_t kMaxName = 32768;
+SRWLOCK gInterruptLock = SRWLOCK_INIT;
+wchar_t gCleanupPath[kCleanupSlots][kMaxName];
+bool gCleanupUsed[kCleanupSlots] = {};
+wchar_t gMessagePath[kMaxName];
+char gMessageBytes[1024];
+long gMessageSize = -1;  // -1: no message
+
+class InterruptsHeld {
+public:
+    InterruptsHeld() { ::AcquireSRWLockExclusive(&gInterruptLock); }
+    ~InterruptsHeld() { ::ReleaseSRWLockExclusive(&gInterruptLock); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+// A free slot given the name, with the lock held; -1 when none is free.
+int AddCleanupHeld(const std::wstring& name) {
+    if (name.empty() || name.size() >= kMaxName) return -1;
+    for (int i = 0; i < kCleanupSlots; ++i) {
+        if (gCleanupUsed[i]) continue;
+        std::memcpy(gCleanupPath[i], name.data(), name.size() * sizeof name[0]);
+        gCleanupPath[i][name.size()] = L'\0';
+        gCleanupUsed[i] = true;
+        return i;
+    }
+    return -1;
+}
+
+void RemoveCleanupHeld(int slot) {
+    if (slot >= 0 && slot < kCleanupSlots) gCleanupUsed[slot] = false;
+}
 
 BOOL WINAPI OnControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-    ::AcquireSRWLockExclusive(&gCleanupLock);
-    for (int i = 0; i < gCleanupSet; ++i) ::DeleteFileW(gCleanupPath[i]);
-    // No exit handlers, no flushing: the end is immediate, as on POSIX.
+    // Kept to the end (see above).
+    ::AcquireSRWLockExclusive(&gInterruptLock);
+    if (gMessageSize >= 0) {
+        // The file as it is, never one that a link there points to.
+        HANDLE h = ::CreateFileW(gMessagePath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            DWORD done = 0;
+            ::WriteFile(h, gMessageBytes, static_cast<DWORD>(gMessageSize), &done, nullptr);
+            ::CloseHandle(h);
+        }
+    }
+    for (int i = 0; i < kCleanupSlots; ++i) {
+        if (gCleanupUsed[i]) ::DeleteFileW(gCleanupPath[i]);
+    }
+    // The lock file goes with the process's handles, after the message is
+    // whole. No exit handlers, no flushing: the end is immediate, as on POSIX.
     ::TerminateProcess(::GetCurrentProcess(), 255);
     return TRUE;
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// What path names, a link not followed, and a regular file's size. The name
+// is opened for its attributes alone, which no other program's sharing mode
+// keeps from us (a folder's lock file held by another run included); where
+// even that fails, the folder's entry tells. Missing with the last error
+// set where neither finds the name.
+Kind Inspect(const std::string& path, std::uint64_t& size) {
+    const std::wstring wide = Wide(path);
+    DWORD attributes = 0;
+    bool symbolic = true;  // a reparse point whose tag is not known counts as a link
+    HANDLE h = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        // A device (NUL, CON) or a pipe.
+        if (::GetFileType(h) != FILE_TYPE_DISK) {
+            ::CloseHandle(h);
+            return Kind::Other;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+        FILE_ATTRIBUTE_TAG_INFO tag;
+        if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+            ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) {
+            symbolic = tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT;
+        }
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(h);
+        if (!known) {
+            ::SetLastError(error);
+            return Kind::Missing;
+        }
+        attributes = info.dwFileAttributes;
+        size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    } else {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return Kind::Missing;
+        attributes = data.dwFileAttributes;
+        size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    }
+    // Other reparse points (a file kept in the cloud, a deduplicated one)
+    // are read and written like the files they stand for.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && symbolic) return Kind::Link;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Kind::Directory;
+    return Kind::Regular;
+}
+
 }  // namespace
+
+bool File::CreateNew(const std::string& path, unsigned) {
+    // CREATE_NEW fails where the name exists as anything; a link there is
+    // the name itself, never followed. FILE_SHARE_DELETE: Ctrl-C removes the
+    // file while it is still being written.
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    *this = File(FromHandle(h), true);
+    return true;
+}
+
+bool File::OpenWrite(const std::string& path) {
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    *this = File(FromHandle(h), true);
+    return true;
+}
+
+// Windows files have no permission bits to set.
+bool File::SetMode(unsigned) { return true; }
+
+Probe ProbeForReading(const std::string& path) {
+    if (path.empty()) return Probe::Missing;
+    File f;
+    if (f.OpenRead(path)) return Probe::Opens;
+    // A folder in the file's place counts as missing (see OpenRead).
+    return LastFailureIsMissing() ? Probe::Missing : Probe::Fails;
+}
+
+bool AlreadyExists() {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+bool LastFailureIsMissing() {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == kFoundDirectory;
+}
+
+Kind KindOf(const std::string& path) {
+    std::uint64_t size = 0;
+    return Inspect(path, size);
+}
+
+bool SizeOfFile(const std::string& path, std::uint64_t& size) {
+    std::uint64_t found = 0;
+    if (Inspect(path, found) != Kind::Regular) return false;
+    size = found;
+    return true;
+}
+
+bool LinkFile(const std::string& from, const std::string& to) {
+    return ::CreateHardLinkW(Wide(to).c_str(), Wide(from).c_str(), nullptr) != 0;
+}
+
+bool NoLinks() {
+    // FAT and exFAT answer a second name with "invalid function", shares and
+    // other redirectors with "not supported"; a file with the most names a
+    // file system allows has no room for one more. Access denied is taken
+    // alike: it is what Wine reports where the Unix file system refuses hard
+    // links (FAT there too), and where it means what it says the rename that
+    // is done instead fails in the same way, before anything has changed.
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_TOO_MANY_LINKS;
+}
+
+std::string UnpredictableTag() {
+    unsigned char bytes[8] = {};
+    // The system's random source (advapi32, which Windows always has).
+    if (!::RtlGenRandom(bytes, sizeof bytes)) {
+        // None: the time and the process still differ from run to run; the
+        // exclusive creation keeps a guessed name harmless.
+        LARGE_INTEGER counter;
+        ::QueryPerformanceCounter(&counter);
+        std::uint64_t v = static_cast<std::uint64_t>(counter.QuadPart) ^
+                          static_cast<std::uint64_t>(::GetCurrentProcessId()) << 44 ^
+                          static_cast<std::uint64_t>(::GetTickCount64()) << 20;
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(v);
+            v = v >> 8 | v << 56;
+        }
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string tag;
+    for (unsigned char b : bytes) {
+        tag += kHex[b >> 4];
+        tag += kHex[b & 15];
+    }
+    return tag;
+}
+
+// The renames here write through (MOVEFILE_WRITE_THROUGH): nothing is left
+// to force.
+bool SyncDirectoryOf(const std::string&) { return true; }
+
+// A symbolic link on Windows (which takes a privilege to make) is not
+// followed: the link itself is what a ReplacingFile replaces, with the
+// followLinks of Begin or without.
+std::string FollowLinks(const std::string& path) { return path; }
+
+namespace {
+
+bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    return ok;
+}
+
+bool IsLowerHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); }
+
+bool SameIgnoringCase(const wchar_t* a, const wchar_t* b, std::size_t size) {
+    return ::CompareStringOrdinal(a, static_cast<int>(size), b, static_cast<int>(size), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION x;
+    BY_HANDLE_FILE_INFORMATION y;
+    if (!IdentityOf(a, x) || !IdentityOf(b, y)) return false;
+    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+void RemoveOrphanTemporaries(const std::string& target) {
+    const std::string dir = DirectoryOfPath(target);
+    const std::wstring name = Wide(target.substr(dir.size()));
+    if (name.empty()) return;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = ::FindFirstFileW((Wide(dir) + L"*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> orphans;
+    do {
+        // NAME.<16 lower-case hexadecimal digits>.tmp, NAME and the suffix in
+        // any case, as the file system takes them; regular files only.
+        const std::wstring found = entry.cFileName;
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            found.size() != name.size() + 21 || !SameIgnoringCase(found.data(), name.data(), name.size()) ||
+            found[name.size()] != L'.' || !SameIgnoringCase(found.data() + found.size() - 4, L".tmp", 4)) {
+            continue;
+        }
+        const std::wstring tag = found.substr(name.size() + 1, 16);
+        if (std::all_of(tag.begin(), tag.end(), IsLowerHexDigit)) orphans.push_back(Wide(dir) + found);
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+    // A read-only one stays.
+    for (const std::wstring& orphan : orphans) ::DeleteFileW(orphan.c_str());
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+bool ReplacingFile::Begin(const std::string& target, bool followLinks) {
+    Abandon();
+    targetIsDirectory_ = false;
+    direct_ = false;
+    target_ = followLinks ? FollowLinks(target) : target;
+    std::uint64_t size = 0;
+    const Kind kind = Inspect(target_, size);
+    if (kind == Kind::Missing && !LastFailureIsMissing()) return false;
+    if (kind == Kind::Directory) {
+        targetIsDirectory_ = true;
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (kind == Kind::Other) {
+        // A device (NUL, CON) or a pipe: written into, as a redirection would.
+        direct_ = true;
+        written_ = target_;
+        return file_.OpenWrite(target_);
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        written_ = target_ + "." + UnpredictableTag() + ".tmp";
+        const std::wstring wide = Wide(written_);
+        DWORD error = NO_ERROR;
+        {
+            // Registered and created in one step: an interrupt finds the
+            // file there and registered, or neither.
+            InterruptsHeld held;
+            cleanupSlot_ = AddCleanupHeld(wide);
+            if (file_.CreateNew(written_)) {
+                pending_ = true;
+                return true;
+            }
+            error = ::GetLastError();
+            RemoveCleanupHeld(cleanupSlot_);
+            cleanupSlot_ = -1;
+        }
+        ::SetLastError(error);
+        if (!AlreadyExists()) return false;
+    }
+    return false;
+}
+
+bool ReplacingFile::Finish() {
+    if (!file_.IsOpen()) return true;
+    if (!file_.Sync()) return false;
+    return file_.Close();
+}
+
+bool ReplacingFile::Rename() {
+    if (direct_ || !pending_) return true;
+    DWORD error = NO_ERROR;
+    {
+        // Renamed and unregistered in one step: an interrupt never removes
+        // the file that has just taken the target's name.
+        InterruptsHeld held;
+        const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+        if (::MoveFileExW(Wide(written_).c_str(), Wide(target_).c_str(), flags)) {
+            pending_ = false;
+            RemoveCleanupHeld(cleanupSlot_);
+            cleanupSlot_ = -1;
+        } else {
+            error = ::GetLastError();
+        }
+    }
+    if (pending_) {
+        ::SetLastError(error);
+        return false;
+    }
+    return SyncDirectoryOf(target_);
+}
+
+void ReplacingFile::Abandon() {
+    const DWORD error = ::GetLastError();
+    { File closing = std::move(file_); }
+    if (pending_) ::DeleteFileW(Wide(written_).c_str());
+    pending_ = false;
+    if (cleanupSlot_ >= 0) RemoveInterruptCleanup(cleanupSlot_);
+    cleanupSlot_ = -1;
+    ::SetLastError(error);
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+namespace {
+
+// Whether a failed open of the lock file means that another run holds it:
+// a sharing violation, or access denied on a name that is going away (its
+// last handle closed while some other program, a virus scanner say, still
+// had it open), which a moment later is free.
+bool HeldByAnother(const std::wstring& path, DWORD error) {
+    if (error == ERROR_SHARING_VIOLATION) return true;
+    if (error != ERROR_ACCESS_DENIED) return false;
+    return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+bool FolderLock::Acquire(const std::string& path, int waitMs) {
+    Release();
+    timedOut_ = false;
+    // A name of ours taken by something else (a folder, a link) is not
+    // opened, let alone removed at the end.
+    const Kind kind = KindOf(path);
+    if (kind != Kind::Missing && kind != Kind::Regular) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    const std::wstring wide = Wide(path);
+    const ULONGLONG start = ::GetTickCount64();
+    for (;;) {
+        // Shared with no one: the next run's open fails with a sharing
+        // violation until this handle is closed, and then the file is gone,
+        // also when the program ends in any other way.
+        HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            handle_ = FromHandle(h);
+            path_ = path;
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (!HeldByAnother(wide, error)) {
+            ::SetLastError(error);
+            return false;
+        }
+        if (::GetTickCount64() - start >= static_cast<ULONGLONG>(waitMs < 0 ? 0 : waitMs)) {
+            timedOut_ = true;
+            ::SetLastError(ERROR_SHARING_VIOLATION);  // run-time error 5
+            return false;
+        }
+        ::Sleep(20);
+    }
+}
+
+void FolderLock::Release() {
+    if (handle_ == -1) return;
+    // Closing removes the file (FILE_FLAG_DELETE_ON_CLOSE), and so does the
+    // end of the process: an interrupt needs no name of it (cleanupSlot_
+    // stays unused here).
+    ::CloseHandle(ToHandle(handle_));
+    handle_ = -1;
+}
+
+void Sleep(int ms) { ::Sleep(static_cast<DWORD>(ms < 0 ? 0 : ms)); }
 
 void InstallInterruptHandler() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 
-void SetInterruptCleanup(const std::string& path) { SetInterruptCleanup(path, std::string()); }
-
-void SetInterruptCleanup(const std::string& path, const std::string& second) {
-    const std::wstring wide[2] = {Wide(path), Wide(second)};
-    ::AcquireSRWLockExclusive(&gCleanupLock);
-    int count = 0;
-    for (const std::wstring& name : wide) {
-        if (name.empty() || name.size() >= sizeof gCleanupPath[0] / sizeof gCleanupPath[0][0]) break;
-        std::memcpy(gCleanupPath[count], name.data(), name.size() * sizeof name[0]);
-        gCleanupPath[count][name.size()] = L'\0';
-        ++count;
-    }
-    gCleanupSet = count;
-    ::ReleaseSRWLockExclusive(&gCleanupLock);
+int AddInterruptCleanup(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    InterruptsHeld held;
+    return AddCleanupHeld(wide);
 }
 
-int ProcessId() { return static_cast<int>(::GetCurrentProcessId()); }
+void RemoveInterruptCleanup(int slot) {
+    InterruptsHeld held;
+    RemoveCleanupHeld(slot);
+}
 
-void ClearInterruptCleanup() {
-    ::AcquireSRWLockExclusive(&gCleanupLock);
-    gCleanupSet = 0;
-    ::ReleaseSRWLockExclusive(&gCleanupLock);
+// The handler has a thread of its own and waits for the lock: no thread
+// needs to keep interrupts away.
+void KeepInterruptsFromThisThread() {}
+
+void SetInterruptMessage(const std::string& path, const std::string& bytes) {
+    const std::wstring wide = Wide(path);
+    InterruptsHeld held;
+    gMessageSize = -1;
+    if (wide.empty() || wide.size() >= kMaxName || bytes.size() > sizeof gMessageBytes) return;
+    std::memcpy(gMessagePath, wide.data(), wide.size() * sizeof wide[0]);
+    gMessagePath[wide.size()] = L'\0';
+    std::memcpy(gMessageBytes, bytes.data(), bytes.size());
+    gMessageSize = static_cast<long>(bytes.size());
 }
 
 }  // namespace platform

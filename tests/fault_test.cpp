@@ -3,8 +3,8 @@
 // programs may not read or write; Ctrl-C at many points of a long run. After
 // every one of them the host's data must be safe: either "jwc_temp.txt" holds
 // the complete result, or "jwc_temp.$$$" holds the host's lines unchanged and
-// "jwc_temp.txt" nothing of a partial conversion; and the pending
-// "jwc_temp.new" is gone.
+// "jwc_temp.txt" nothing of a partial conversion (a placeholder that says so);
+// and no temporary file and no lock is left.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +65,7 @@ std::string Selection(int blocks) {
 struct HostFiles {
     bool exchange = false;  // "jwc_temp.txt"
     bool aside = false;     // "jwc_temp.$$$"
-    bool pending = false;   // "jwc_temp.new"
+    bool pending = false;   // a temporary file or the lock
     std::string exchangeBytes;
     std::string asideBytes;
 };
@@ -75,7 +75,7 @@ HostFiles Look(const TempDir& dir) {
     const std::string work = dir / "work/";
     f.exchange = PathExists(work + "jwc_temp.txt");
     f.aside = PathExists(work + "jwc_temp.$$$");
-    f.pending = PathExists(work + "jwc_temp.new");
+    f.pending = !ExchangeLeftovers(work).empty();
     if (f.exchange) f.exchangeBytes = ReadFile(work + "jwc_temp.txt");
     if (f.aside) f.asideBytes = ReadFile(work + "jwc_temp.$$$");
     return f;
@@ -86,25 +86,39 @@ std::string Describe(const HostFiles& f) {
         return there ? std::to_string(bytes.size()) + " bytes" : std::string("absent");
     };
     return "jwc_temp.txt " + file(f.exchange, f.exchangeBytes) + ", jwc_temp.$$$ " + file(f.aside, f.asideBytes) +
-           ", jwc_temp.new " + (f.pending ? "present" : "absent");
+           ", leftovers " + (f.pending ? "present" : "absent");
 }
 
 // Where the host's data stand after a run: untouched (the run stopped before
-// the session began), converted (the complete result, the moved-aside copy
-// deleted), converted with the copy still aside (stopped between the last two
-// steps of the session's end), or kept aside (the host's lines in
-// "jwc_temp.$$$", nothing in "jwc_temp.txt"). Empty when the data are not
-// safe.
+// the session began), untouched with a copy aside (stopped before the
+// placeholder took the host's file's name), converted (the complete result,
+// the moved-aside copy deleted), converted with the copy still aside
+// (stopped between the last two steps of the session's end), or kept aside
+// (the host's lines in "jwc_temp.$$$", a placeholder in "jwc_temp.txt").
+// Empty when the data are not safe.
 std::string HostState(const HostFiles& f, const std::string& original, const std::string& complete) {
     if (f.pending) return std::string();
     if (f.exchange && f.exchangeBytes == original && !f.aside) return "untouched";
+    if (f.exchange && f.exchangeBytes == original && f.aside && f.asideBytes == original) {
+        return "untouched, copy aside";
+    }
     if (f.exchange && f.exchangeBytes == complete) {
         if (!f.aside) return "converted";
         if (f.asideBytes == original) return "converted, copy aside";
         return std::string();
     }
-    if (f.aside && f.asideBytes == original && (!f.exchange || f.exchangeBytes.empty())) return "kept aside";
+    if (f.aside && f.asideBytes == original && f.exchange && IsPlaceholderLine(f.exchangeBytes)) return "kept aside";
     return std::string();
+}
+
+// Where the host's lines stand after a run stopped by a file size limit
+// below the complete result: below the banner the run stops before the
+// session; below the placeholder, before the placeholder takes the host's
+// file's name.
+std::string ExpectedAtLimit(long long limit) {
+    if (limit < static_cast<long long>(kBanner.size())) return "untouched";
+    if (limit < static_cast<long long>(Placeholder().size())) return "untouched, copy aside";
+    return "kept aside";
 }
 
 class FaultRun : public InstalledPrograms {
@@ -140,7 +154,8 @@ protected:
     // Removes what a run left in the host's directory and puts the host's
     // file there afresh.
     void Host(const std::string& bytes) {
-        for (const char* name : {"jwc_temp.txt", "jwc_temp.$$$", "jwc_temp.new"}) ::unlink(Work(name).c_str());
+        for (const char* name : {"jwc_temp.txt", "jwc_temp.$$$"}) ::unlink(Work(name).c_str());
+        for (const std::string& name : ExchangeLeftovers(Work(""))) ::unlink(Work(name).c_str());
         WriteFile(Work("jwc_temp.txt"), bytes);
     }
 
@@ -252,7 +267,7 @@ TEST_P(FaultRunWorkers, ExchangeFileSizeLimitSweep) {
             // The banner, then the report, as far as the limit lets them.
             EXPECT_EQ(r.status, 101);
             EXPECT_EQ(r.output, (kBanner + RuntimeError(101, "0040")).substr(0, limit));
-            EXPECT_EQ(state, limit < static_cast<long long>(kBanner.size()) ? "untouched" : "kept aside");
+            EXPECT_EQ(state, ExpectedAtLimit(limit));
         }
     }
     std::string summary;
@@ -301,9 +316,7 @@ TEST_P(FaultRunWorkers, SizeLimitAroundAStopInTheMiddle) {
                 results[run] = Cad({"-C1"}, options);
                 const HostFiles f = Look(dir_);
                 // No run of this host's file completes.
-                EXPECT_EQ(HostState(f, host, "no result"), limit < static_cast<long long>(kBanner.size()) ? "untouched"
-                                                                                                  : "kept aside")
-                    << Describe(f);
+                EXPECT_EQ(HostState(f, host, "no result"), ExpectedAtLimit(limit)) << Describe(f);
             }
             EXPECT_EQ(results[1].status, results[0].status);
             EXPECT_EQ(results[1].output, results[0].output);
@@ -320,21 +333,85 @@ TEST_P(FaultRunWorkers, SizeLimitAroundAStopInTheMiddle) {
     }
 }
 
-TEST_P(FaultRunWorkers, ExchangeFileOnAFullDevice) {
-    // The new content goes to "jwc_temp.new"; made a link to /dev/full, every
-    // write to it fails with "no space" (ENOSPC rather than the size limit's
-    // EFBIG).
+TEST_P(FaultRunWorkers, OpenFileLimitSweep) {
+    // Limits of open files from the standard streams alone up to more than
+    // the run needs: too many open files is run-time error 4, never a font
+    // list or a font "not found"; the workers that cannot open their fonts
+    // are left out, so the run completes wherever the converter alone
+    // would.
     const std::string host = Selection(100);
     const std::string complete = Reference(host, {"-C1"});
-    for (const char* option : {"-C", "-C1"}) {
-        SCOPED_TRACE(option);
+    std::map<std::string, int> states;
+    for (int limit = 3; limit <= 24; ++limit) {
+        SCOPED_TRACE("open file limit " + std::to_string(limit));
         Host(host);
-        ASSERT_EQ(::symlink("/dev/full", Work("jwc_temp.new").c_str()), 0);
-        RunResult r = Cad({option});
-        EXPECT_EQ(r.status, 101);
-        EXPECT_EQ(r.output, kBanner + RuntimeError(101, "0040"));
+        RunOptions options = Options();
+        options.openFileLimit = limit;
+        RunResult r = Cad({"-C1"}, options);
         const HostFiles f = Look(dir_);
-        EXPECT_EQ(HostState(f, host, complete), "kept aside") << Describe(f);
+        const std::string state = HostState(f, host, complete);
+        ASSERT_FALSE(state.empty()) << Describe(f);
+        ++states[std::to_string(r.status) + " " + state];
+        if (r.status == 0) {
+            EXPECT_EQ(r.output, kBanner);
+            EXPECT_EQ(state, "converted");
+        } else {
+            EXPECT_EQ(r.status, 4);
+            EXPECT_EQ(r.output.substr(0, kBanner.size() + 18), kBanner + "Runtime error 004 ");
+            EXPECT_NE(state, "converted");
+            if (f.exchange && IsPlaceholderLine(f.exchangeBytes) && f.exchangeBytes != Placeholder()) {
+                EXPECT_EQ(f.exchangeBytes, Placeholder(RuntimeErrorReason("004", kTooManyFilesWords)));
+            }
+        }
+    }
+    std::string summary;
+    for (const auto& st : states) summary += " status " + st.first + ": " + std::to_string(st.second) + ";";
+    std::printf("[ faults ] %s: open file limits 3 to 24;%s\n", Label().c_str(), summary.c_str());
+    EXPECT_GT(states["0 converted"], 0);
+    EXPECT_GT(states["4 kept aside"], 0);
+}
+
+TEST_F(FaultRun, PlantedNamesAreNeverWrittenThrough) {
+    // Names a run of earlier versions wrote through, planted as links and a
+    // FIFO: to the host's own files, to a file outside the folder, to a
+    // device that fails every write, and a FIFO that would hang an open for
+    // writing. The result goes to a temporary file of a name no one can
+    // guess, created exclusively: the planted names are left as they are,
+    // and the host's lines are converted.
+    const std::string host = Selection(20);
+    const std::string complete = Reference(host, {"-C1"});
+    const std::string outside = dir_ / "outside.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"link to the exchange file", [&] { ASSERT_EQ(::symlink("jwc_temp.txt", Work("jwc_temp.new").c_str()), 0); }},
+        {"link to the moved-aside copy",
+         [&] { ASSERT_EQ(::symlink("jwc_temp.$$$", Work("jwc_temp.new").c_str()), 0); }},
+        {"link outside the folder", [&] { ASSERT_EQ(::symlink(outside.c_str(), Work("jwc_temp.new").c_str()), 0); }},
+        {"link to a full device", [&] { ASSERT_EQ(::symlink("/dev/full", Work("jwc_temp.new").c_str()), 0); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(Work("jwc_temp.new").c_str(), 0644), 0); }},
+    };
+    for (const char* option : {"-C1", "-C"}) {
+        const std::string expected = option == std::string("-C1") ? complete : Reference(host, {option});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(option) + ", " + c.name);
+            Host(host);
+            WriteFile(outside, "outside");
+            ::unlink(Work("jwc_temp.new").c_str());
+            c.plant();
+            RunResult r = Cad({option});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.output, kBanner);
+            EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), expected);
+            EXPECT_FALSE(PathExists(Work("jwc_temp.$$$")));
+            EXPECT_EQ(ReadFile(outside), "outside");
+            struct stat st;
+            ASSERT_EQ(::lstat(Work("jwc_temp.new").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode));
+            ::unlink(Work("jwc_temp.new").c_str());
+        }
     }
 }
 
@@ -350,8 +427,8 @@ TEST_F(FaultRun, ExchangeFileReadFails) {
         RunResult r = Cad({option});
         EXPECT_EQ(r.status, 161);
         EXPECT_EQ(r.output, kBanner + RuntimeError(161, "0030"));
-        EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), "");
-        EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
+        EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), Placeholder(RuntimeErrorReason("161", kDeviceFaultWords)));
+        EXPECT_EQ(ExchangeLeftovers(Work("")), std::vector<std::string>{});
         // The host's "file" is still the link, moved aside.
         char target[64] = {};
         ASSERT_GT(::readlink(Work("jwc_temp.$$$").c_str(), target, sizeof target - 1), 0);
@@ -450,6 +527,7 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
     const std::string drawn = ReadFile(Work("jwc_temp.txt"));
     ASSERT_NE(drawn, "");
     const std::string fontFile = "he" + kFontFile + "fix" + kNotFound + "\r\n";
+    const std::string accessDenied = Placeholder(RuntimeErrorReason("005", kAccessDeniedWords));
     struct Case {
         const char* name;
         std::function<void()> prepare;
@@ -464,9 +542,10 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
         bool keptAside = false;
     };
     const Case cases[] = {
-        // An exchange file that cannot be opened for reading counts as none:
-        // nothing is created, moved or deleted.
-        {"unreadable exchange file", [&] { Mode("jwc_temp.txt", 0200); }, "", 0, host, false},
+        // An exchange file that is there and cannot be opened for reading is
+        // an error, reported before anything is created, moved or deleted; a
+        // directory is no exchange file.
+        {"unreadable exchange file", [&] { Mode("jwc_temp.txt", 0200); }, RuntimeError(5, "0010"), 5, host, false},
         {"exchange file a directory",
          [&] {
              ASSERT_EQ(::unlink(Work("jwc_temp.txt").c_str()), 0);
@@ -476,19 +555,23 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
         // The program is started there before the directory loses its
         // search permission (as a host could, in a directory that another
         // user changes): only the test's root can do that.
-        {"directory without search permission", [&] { Mode("", 0666); }, "", 0, host, false, true},
+        {"directory without search permission", [&] { Mode("", 0666); }, RuntimeError(5, "0010"), 5, host, false,
+         true},
         // Reading is all the converter needs of the host's file.
         {"read-only exchange file", [&] { Mode("jwc_temp.txt", 0444); }, "", 0, drawn, true},
-        {"unreadable font list", [&] { ASSERT_EQ(::chmod((dir_ / "prog/mojicad.cfg").c_str(), 0), 0); }, "", 0,
-         kNoFontList + "\r\n", true},
+        // A font list or font file that is there and cannot be read stops the
+        // run with "access denied"; the placeholder says so, and the host's
+        // lines stay aside. A directory in their place is none.
+        {"unreadable font list", [&] { ASSERT_EQ(::chmod((dir_ / "prog/mojicad.cfg").c_str(), 0), 0); },
+         RuntimeError(5, "0010"), 5, accessDenied, true, false, true},
         {"font list a directory",
          [&] {
              ASSERT_EQ(::unlink((dir_ / "prog/mojicad.cfg").c_str()), 0);
              ASSERT_EQ(::mkdir((dir_ / "prog/mojicad.cfg").c_str(), 0755), 0);
          },
          "", 0, kNoFontList + "\r\n", true},
-        // The font check opens the first file: unreadable is not found.
-        {"unreadable first font file", [&] { Mode("fix.qs1", 0); }, "", 0, fontFile, true},
+        {"unreadable first font file", [&] { Mode("fix.qs1", 0); }, RuntimeError(5, "0010"), 5, accessDenied, true,
+         false, true},
         {"first font file a directory",
          [&] {
              ASSERT_EQ(::unlink(Work("fix.qs1").c_str()), 0);
@@ -496,12 +579,12 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
          },
          "", 0, fontFile, true},
         // The second file is opened at its first character, in the middle of
-        // the run: the host hears of it, and its lines stay aside.
-        {"unreadable second font file", [&] { Mode("fix.qs2", 0); }, "fix.qs2 not found at 3001\r\n", 0,
-         "he" + kFontFile + "fix.qs2" + kNotFound + "\r\n", true, false, true},
-        // The host's file cannot be moved aside: over a directory.
+        // the run.
+        {"unreadable second font file", [&] { Mode("fix.qs2", 0); }, RuntimeError(5, "0010"), 5, accessDenied, true,
+         false, true},
+        // A leftover copy that cannot be deleted: a directory.
         {"leftover moved-aside copy a directory",
-         [&] { ASSERT_EQ(::mkdir(Work("jwc_temp.$$$").c_str(), 0777), 0); }, RuntimeError(5, "0060"), 5, host,
+         [&] { ASSERT_EQ(::mkdir(Work("jwc_temp.$$$").c_str(), 0777), 0); }, RuntimeError(5, "0070"), 5, host,
          false},
         // Nor deleted in a sticky directory (like /tmp) by another user: the
         // test's own user, root, owns the leftover.
@@ -532,7 +615,7 @@ TEST_F(FaultPermissions, FilesThatCannotBeRead) {
         } else {
             EXPECT_EQ(c.result, "") << "no exchange file after the run";
         }
-        EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
+        EXPECT_EQ(ExchangeLeftovers(Work("")), std::vector<std::string>{});
         // Taken over and handed back, or kept aside, or nothing moved or deleted.
         if (c.keptAside) {
             EXPECT_EQ(ReadFile(Work("jwc_temp.$$$")), host);
@@ -552,10 +635,13 @@ TEST_F(FaultPermissions, DumperFilesThatCannotBeRead) {
     RunResult square = Xy({"-FONT=fix", "-SIZE=1", kA}, Options());
     ASSERT_EQ(square.status, 0);
     ASSERT_LT(square.output.size(), plain.output.size());
+    // A file that is there and cannot be read stops the run with "access
+    // denied"; a directory in its place is none.
     struct Case {
         const char* name;
         std::function<void()> prepare;
         std::string output;
+        int status;
     };
     const Case cases[] = {
         {"unreadable configuration",
@@ -563,12 +649,11 @@ TEST_F(FaultPermissions, DumperFilesThatCannotBeRead) {
              WriteFile(dir_ / "prog/mojixy.cfg", "SIZE=7\r\n");
              ASSERT_EQ(::chmod((dir_ / "prog/mojixy.cfg").c_str(), 0), 0);
          },
-         plain.output},
+         RuntimeError(5, "0010"), 5},
         {"configuration a directory", [&] { ASSERT_EQ(::mkdir((dir_ / "prog/mojixy.cfg").c_str(), 0755), 0); },
-         plain.output},
-        {"unreadable first font file", [&] { Mode("fix.qs1", 0); }, "FIX.qs1 not found at 0321\r\n"},
-        {"unreadable second font file", [&] { Mode("fix.qs2", 0); },
-         square.output + "FIX.qs2 not found at 3001\r\n"},
+         plain.output, 0},
+        {"unreadable first font file", [&] { Mode("fix.qs1", 0); }, RuntimeError(5, "0010"), 5},
+        {"unreadable second font file", [&] { Mode("fix.qs2", 0); }, square.output + RuntimeError(5, "0010"), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,7 +662,7 @@ TEST_F(FaultPermissions, DumperFilesThatCannotBeRead) {
         ASSERT_TRUE(FixtureFont().Write(Work("fix")));
         c.prepare();
         RunResult r = Xy(args, Options());
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.output, c.output);
     }
 }
@@ -603,10 +688,10 @@ TEST_F(FaultPermissions, DirectoryTurnsReadOnlyBeforeTheEnd) {
         ended = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!PathExists(Work("jwc_temp.new")) && !ended && std::chrono::steady_clock::now() < deadline) {
+    while (!ResultBegun(Work("")) && !ended && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const bool pending = PathExists(Work("jwc_temp.new"));
+    const bool pending = ResultBegun(Work(""));
     EXPECT_EQ(::chmod(Work("").c_str(), 0555), 0);
     const std::string rest = Selection(5);
     EXPECT_EQ(::write(pipe, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
@@ -617,9 +702,11 @@ TEST_F(FaultPermissions, DirectoryTurnsReadOnlyBeforeTheEnd) {
     ASSERT_NE(r.status, testing_support::kCannotDropPrivileges);
     EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.output, kBanner + RuntimeError(5, "0060"));
-    // The host finds nothing of the conversion. (The new file itself stays:
-    // nothing can be removed from a read-only directory.)
-    EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), "");
+    // The host finds nothing of the conversion: the placeholder (which
+    // cannot be rewritten with the reason in a read-only directory), and its
+    // lines aside. (The new file itself stays: nothing can be removed from a
+    // read-only directory.)
+    EXPECT_EQ(ReadFile(Work("jwc_temp.txt")), Placeholder());
     EXPECT_TRUE(PathExists(Work("jwc_temp.$$$")));
 }
 
@@ -758,13 +845,13 @@ TEST_P(FaultRunWorkers, TerminationFromOutsideRemovesThePendingFile) {
         Host(host);
         RunOptions options = Options();
         options.interruptSignal = signal;
-        options.interruptWhen = [&] { return PathExists(Work("jwc_temp.new")); };
+        options.interruptWhen = [&] { return ResultBegun(Work("")); };
         RunResult r = Cad({"-C1"}, options);
         EXPECT_EQ(r.status, 128 + signal);
         EXPECT_EQ(r.output, kBanner);
         const HostFiles f = Look(dir_);
         EXPECT_FALSE(f.pending);
-        EXPECT_EQ(f.exchangeBytes, "");
+        EXPECT_EQ(f.exchangeBytes, Placeholder(kInterruptedReason));
         EXPECT_TRUE(f.asideBytes == host) << Describe(f);
     }
 }

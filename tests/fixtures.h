@@ -124,6 +124,62 @@ protected:
     std::string mojixy_;
 };
 
+// What stands as "jwc_temp.txt" while a run goes on, and after one that did
+// not finish: "he", 変換が終わっていません, the reason in （）where there is one,
+// and 。元のデータは jwc_temp.$$$ にあります.
+inline std::string Placeholder(const std::string& reason = std::string()) {
+    std::string line = "he\x95\xcf\x8a\xb7\x82\xaa\x8f\x49\x82\xed\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1";
+    if (!reason.empty()) line += "\x81\x69" + reason + "\x81\x6a";
+    return line + "\x81\x42\x8c\xb3\x82\xcc\x83\x66\x81\x5b\x83\x5e\x82\xcd\x20\x6a\x77\x63\x5f\x74\x65\x6d\x70\x2e\x24\x24\x24\x20\x82\xc9\x82\xa0\x82\xe8\x82\xdc\x82\xb7\r\n";
+}
+inline const std::string kInterruptedReason = "\x92\x86\x92\x66\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd";  // 中断されました
+// 実行時エラー NNN and the words of the error.
+inline std::string RuntimeErrorReason(const std::string& number, const std::string& words) {
+    return "\x8e\xc0\x8d\x73\x8e\x9e\x83\x47\x83\x89\x81\x5b\x20" + number + (words.empty() ? "" : " " + words);
+}
+inline const std::string kDiskFullWords = "\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xaa\x82\xa2\x82\xc1\x82\xcf\x82\xa2\x82\xc5\x82\xb7";  // ディスクがいっぱいです
+inline const std::string kAccessDeniedWords = "\x83\x41\x83\x4e\x83\x5a\x83\x58\x82\xaa\x8b\x91\x94\xdb\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd";  // アクセスが拒否されました
+inline const std::string kTooManyFilesWords = "\x8a\x4a\x82\xa2\x82\xc4\x82\xa2\x82\xe9\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x91\xbd\x82\xb7\x82\xac\x82\xdc\x82\xb7";  // 開いているファイルが多すぎます
+inline const std::string kDeviceFaultWords = "\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xcc\x93\xc7\x82\xdd\x8f\x91\x82\xab\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd";  // ディスクの読み書きに失敗しました
+inline const std::string kOverflowWords = "\x90\x94\x92\x6c\x82\xaa\x94\xcd\x88\xcd\x82\xf0\x92\xb4\x82\xa6\x82\xdc\x82\xb5\x82\xbd";  // 数値が範囲を超えました
+
+// The files a run may leave in the host's directory besides the exchange
+// file and its moved-aside copy: the lock, temporary files, and the pending
+// file of earlier versions. Empty after every run that ended.
+inline std::vector<std::string> ExchangeLeftovers(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : testing_support::ListDir(dir)) {
+        const bool tmp = name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+        if (tmp || name == "jwc_temp.lck" || name == "jwc_temp.new") found.push_back(name);
+    }
+    return found;
+}
+
+// True for a placeholder line with any reason.
+inline bool IsPlaceholderLine(const std::string& bytes) {
+    const std::string whole = Placeholder();
+    const std::string head = whole.substr(0, 24);  // "he" and 変換が終わっていません
+    const std::string tail = whole.substr(24);
+    return bytes.size() >= whole.size() && bytes.compare(0, head.size(), head) == 0 &&
+           bytes.compare(bytes.size() - tail.size(), tail.size(), tail) == 0 &&
+           bytes.find("\r\n") == bytes.size() - 2;
+}
+
+// True while a run's result is being written: a temporary file is there.
+inline bool PendingFileExists(const std::string& dir) {
+    for (const std::string& name : ExchangeLeftovers(dir)) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+    }
+    return false;
+}
+
+// True once a run has put its placeholder in the host file's place and
+// begun its result.
+inline bool ResultBegun(const std::string& dir) {
+    const std::string exchange = dir + "/jwc_temp.txt";
+    return PendingFileExists(dir) && PathExists(exchange) && IsPlaceholderLine(ReadFile(exchange));
+}
+
 inline std::string Repeat(const std::string& piece, std::size_t times) {
     std::string s;
     s.reserve(piece.size() * times);

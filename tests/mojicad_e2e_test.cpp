@@ -385,10 +385,11 @@ TEST_F(MojicadRun, NumberBeyondTheRealRangeStopsTheRun) {
         RunResult r = RunIt({"-C1"});
         EXPECT_EQ(r.status, 205);
         ExpectRuntimeError(r.output, "205");
-        // The host finds an empty exchange file and its own lines beside it.
-        EXPECT_EQ(Result(), "");
+        // The host finds a message saying why in the exchange file, and its
+        // own lines beside it.
+        EXPECT_EQ(Result(), Placeholder(RuntimeErrorReason("205", kOverflowWords)));
         EXPECT_EQ(ReadFile(Work("jwc_temp.$$$")), host);
-        EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
+        EXPECT_EQ(ExchangeLeftovers(Work("")), std::vector<std::string>{});
         ASSERT_EQ(::unlink(Work("jwc_temp.$$$").c_str()), 0);
     }
 }
@@ -407,7 +408,9 @@ TEST_F(MojicadRun, ReadOnlyDirectoryStopsWithAccessDenied) {
         const char* name;
         bool leftover;
     };
-    for (const Case& c : {Case{"the rename fails", false}, Case{"deleting the leftover fails", true}}) {
+    // The lock file cannot be created: nothing is touched, with or without a
+    // leftover copy.
+    for (const Case& c : {Case{"no leftover", false}, Case{"a leftover copy", true}}) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(::chmod(Work("").c_str(), 0755), 0);
         Host(host);
@@ -430,7 +433,7 @@ TEST_F(MojicadRun, ReadOnlyDirectoryStopsWithAccessDenied) {
         ExpectRuntimeError(r.output, "005");
         EXPECT_EQ(Result(), host);
         EXPECT_EQ(PathExists(Work("jwc_temp.$$$")), c.leftover);
-        EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
+        EXPECT_EQ(ExchangeLeftovers(Work("")), std::vector<std::string>{});
     }
     ASSERT_EQ(::chmod(Work("").c_str(), 0755), 0);
 }
@@ -444,14 +447,11 @@ TEST_F(MojicadRun, InterruptLeavesTheHostsLinesAside) {
     host.reserve(host.size() + line.size() * 60000);
     for (int i = 0; i < 60000; ++i) host += line;
     Host(host);
-    RunResult r = RunIt({"-C1"}, "C", [&] {
-        struct stat st;
-        return ::stat(Work("jwc_temp.new").c_str(), &st) == 0 && st.st_size > 0;
-    });
+    RunResult r = RunIt({"-C1"}, "C", [&] { return ResultBegun(Work("")); });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.output, kBanner);
-    EXPECT_FALSE(PathExists(Work("jwc_temp.new")));
-    EXPECT_EQ(Result(), "");
+    EXPECT_EQ(ExchangeLeftovers(Work("")), std::vector<std::string>{});
+    EXPECT_EQ(Result(), Placeholder(kInterruptedReason));
     EXPECT_TRUE(ReadFile(Work("jwc_temp.$$$")) == host) << "the moved-aside copy differs from the host's file";
 }
 

@@ -154,6 +154,11 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
             // from killing it.
             ::signal(SIGXFSZ, SIG_DFL);
         }
+        if (options.openFileLimit >= 0) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.openFileLimit);
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+        }
         if (options.unprivileged && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
                 ::_exit(kCannotDropPrivileges);

@@ -64,6 +64,9 @@ struct RunOptions {
     // with SIGXFSZ at its default action, as a shell leaves it: a write
     // beyond it fails (EFBIG) only where the program ignores the signal.
     long long fileSizeLimit = -1;
+    // Where >= 0: the most descriptors the program may have open
+    // (RLIMIT_NOFILE), the three standard ones among them.
+    int openFileLimit = -1;
     // When the tests run as root: run the program as the user and group 65534
     // without supplementary groups, so that file permissions bind. Status
     // kCannotDropPrivileges where the system refuses.
