@@ -188,6 +188,34 @@ Shift-JIS lacks (a letter with an accent, say) can be named in a UTF-8
 file only.
 The exchange file jwc_temp.txt is Shift-JIS with CR LF line ends.
 
+When something goes wrong
+-------------------------
+
+While mojicad.exe runs, it keeps the host's selection in jwc_temp.$$$ in
+the host's folder, and jwc_temp.txt holds one message line for the host:
+     he変換が終わっていません。元のデータは jwc_temp.$$$ にあります
+     (the conversion has not finished; the original data are in
+     jwc_temp.$$$)
+At the end the converted lines take its place and jwc_temp.$$$ is
+deleted. If the run cannot finish, the message stays, with the reason in
+parentheses: （中断されました） interrupted (Ctrl-C, the window closed),
+（実行時エラー 101 ディスクがいっぱいです） the disk is full,
+（実行時エラー 005 アクセスが拒否されました） access denied, and so on; if
+the program was killed or the power failed, the message stays without a
+reason. The host then shows this message instead of a conversion.
+
+What to do: mend the cause (free space on the disk, for instance) and run
+the conversion again from the host, or start mojicad.exe again in that
+folder with the same options. A run that finds the message beside
+jwc_temp.$$$ converts the lines kept in jwc_temp.$$$: nothing is lost, and
+nothing needs to be copied by hand. Do not delete jwc_temp.$$$ while the
+message is in jwc_temp.txt: it is the only copy of the selection.
+
+Only one mojicad.exe works in a folder at a time (the lock file
+jwc_temp.lck is there while it runs). A second one waits up to 10 seconds
+for the first and then converts what the first handed back, or gives up
+with "Runtime error 005" having touched nothing.
+
 The command line
 ----------------
 
