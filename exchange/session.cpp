@@ -95,13 +95,12 @@ std::string FailureReason(int status) {
     return reason;
 }
 
-bool IsPlaceholder(std::string_view bytes) {
+bool LeftByUnfinishedRun(std::string_view bytes) {
     if (bytes.empty()) return true;
-    const std::string start = std::string("he") + kNotFinished;
-    if (bytes.size() > kPlaceholderMax || bytes.compare(0, start.size(), start) != 0) return false;
+    if (bytes.size() > kPlaceholderMax || bytes.compare(0, 2, "he") != 0) return false;
     // One line, ended by CR LF.
     const std::size_t end = bytes.find('\r');
-    return end + 2 == bytes.size() && bytes[end + 1] == '\n';
+    return end != std::string_view::npos && end + 2 == bytes.size() && bytes[end + 1] == '\n';
 }
 
 ExchangeSession::~ExchangeSession() {
@@ -139,13 +138,13 @@ bool ExchangeSession::StartExchange(ExchangeState& state) {
     }
     platform::RemoveOrphanTemporaries(kExchangeFile);
 
-    // The host's file, or a placeholder that a run which did not finish left
-    // beside the host's lines.
+    // The host's file, or what a run which did not finish left beside the
+    // host's lines.
     std::uint64_t size = 0;
     const bool regular = platform::SizeOfFile(kExchangeFile, size);
     const platform::Kind aside = platform::KindOf(kMovedAsideFile);
     recovered_ = aside == platform::Kind::Regular && regular && size <= kPlaceholderMax &&
-                 IsPlaceholder(ReadSmallFile(kExchangeFile, size));
+                 LeftByUnfinishedRun(ReadSmallFile(kExchangeFile, size));
     if (recovered_) {
         Hint(std::string("converting the host's lines kept in ") + kMovedAsideFile +
              " by a run that did not finish");

@@ -31,9 +31,11 @@ constexpr int kLockWaitMs = 10000;
 std::string PlaceholderLine(std::string_view reason);
 // The reason for a run-time error of that number, or for an interrupt.
 std::string FailureReason(int status);
-// True for what a run that did not finish leaves as "jwc_temp.txt": a
-// placeholder, or an empty file.
-bool IsPlaceholder(std::string_view bytes);
+// True for what a run that did not convert the host's lines leaves as
+// "jwc_temp.txt" beside "jwc_temp.$$$": a placeholder, the one message line
+// of a run that stopped for a font file (any single "he" line: the host
+// writes none), or an empty file (as earlier versions left it).
+bool LeftByUnfinishedRun(std::string_view bytes);
 
 class ExchangeSession {
 public:

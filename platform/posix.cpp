@@ -388,6 +388,31 @@ void RemoveOrphanTemporaries(const std::string& target) {
     }
 }
 
+namespace {
+
+// The signals that end a run like Ctrl-C: a request from outside to end.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Keeps the handler from running while its names change (in this thread;
+// the others do not take the signals, see InstallInterruptHandler).
+class InterruptsHeld {
+public:
+    InterruptsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : kEndSignals) sigaddset(&set, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+}  // namespace
+
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 bool ReplacingFile::Begin(const std::string& target, bool followLinks) {
@@ -474,6 +499,9 @@ bool FolderLock::Acquire(const std::string& path, int waitMs) {
     struct timespec start;
     ::clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
+        // An interrupt waits until the lock file, if it is made ours here,
+        // is among the names to remove.
+        InterruptsHeld deferred;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EINTR) continue;
@@ -761,8 +789,6 @@ char gMessagePath[4096];
 char gMessageBytes[1024];
 volatile sig_atomic_t gMessageSize = -1;  // -1: no message
 
-// The signals that end a run like Ctrl-C: a request from outside to end.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnInterrupt(int signal) {
     // The message first: the lock file is among the names, and a run waiting
@@ -789,24 +815,6 @@ extern "C" void OnInterrupt(int signal) {
     ::raise(signal);
     ::_exit(128 + signal);
 }
-
-// Keeps the handler from running while its names change (in this thread;
-// the others do not take the signals, see InstallInterruptHandler).
-class InterruptsHeld {
-public:
-    InterruptsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int signal : kEndSignals) sigaddset(&set, signal);
-        ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
-    }
-    ~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    InterruptsHeld(const InterruptsHeld&) = delete;
-    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
-private:
-    sigset_t saved_;
-};
 
 }  // namespace
 

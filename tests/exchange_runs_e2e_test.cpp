@@ -131,9 +131,12 @@ TEST_F(ExchangeRuns, WhatTheHostWroteSinceDecidesOverALeftoverCopy) {
         {"empty exchange file", "", converted},
         {"placeholder", Placeholder(), converted},
         {"placeholder with a reason", Placeholder(RuntimeErrorReason("101", kDiskFullWords)), converted},
+        // A run stopped for a font file that did not open: once the font is
+        // there, the host's lines are converted.
+        {"a font file's message", "he" + kFontFile + "fix.qs2" + kNotFound + "\r\n", converted},
         // The host wrote its file anew: the copy is a stale leftover.
         {"the host's new file", other, otherConverted},
-        // A message that only starts like a placeholder is the host's.
+        // More than one line is the host's.
         {"two lines", Placeholder() + Placeholder(), ""},
     };
     for (const Case& c : cases) {
