@@ -27,18 +27,6 @@ using testing_support::ListDir;
 
 namespace {
 
-// A selection of texts to draw and records to echo; blocks of it make a
-// file as large as wanted.
-std::string Selection(int blocks) {
-    std::string s = CrLf({"hs" + Repeat(" 100", 16), "hcw 1 3 6 1 1 1 1 1 1 1", "hch 1 4 3 1 1 1 1 1 1 1",
-                          "hcd 1 1 0 1 1 1 1 1 1 1"});
-    for (int i = 0; i < blocks; ++i) {
-        s += CrLf({"lg1", "cn" + std::to_string(1 + i % 3), "ch " + std::to_string(i) + " 2000 1 0 \"" + kA + kB,
-                   "1 2 3 " + std::to_string(i), "cv 1000 " + std::to_string(i) + " 0 1 \"" + kA + "B" + kSecondFile});
-    }
-    return s;
-}
-
 class ExchangeRuns : public InstalledPrograms {
 protected:
     void SetUp() override { Install(ConverterFont()); }
@@ -54,9 +42,7 @@ protected:
     }
 
     void Host(const std::string& bytes) {
-        for (const char* name : {"jwc_temp.txt", "jwc_temp.$$$"}) ::unlink(Work(name).c_str());
-        for (const std::string& name : ExchangeLeftovers(Work(""))) ::unlink(Work(name).c_str());
-        WriteFile(Work("jwc_temp.txt"), bytes);
+        PutHostFile(Work(""), bytes);
     }
 
     // The result of a run without faults on host.

@@ -48,19 +48,6 @@ font::StrokeFontWriter FixtureFont() {
     return w;
 }
 
-// The host's selection for the long runs: size records, then blocks of
-// records to echo and texts to draw; about 900 bytes of result per block.
-std::string Selection(int blocks) {
-    std::string s = CrLf({"hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100",
-                          "hcw 1 3 6 1 1 1 1 1 1 1", "hch 1 4 3 1 1 1 1 1 1 1", "hcd 1 1 0 1 1 1 1 1 1 1"});
-    for (int i = 0; i < blocks; ++i) {
-        s += CrLf({"lg1", "cn" + std::to_string(1 + i % 3), "ch " + std::to_string(i) + " 2000 1 0 \"" + kA + kB,
-                   "1 2 3 " + std::to_string(i), "pt 1 2", "cv 1000 " + std::to_string(i) + " 0 1 \"" + kA + "B" +
-                   kSecondFile});
-    }
-    return s;
-}
-
 // The files the host finds after a run.
 struct HostFiles {
     bool exchange = false;  // "jwc_temp.txt"
@@ -154,9 +141,7 @@ protected:
     // Removes what a run left in the host's directory and puts the host's
     // file there afresh.
     void Host(const std::string& bytes) {
-        for (const char* name : {"jwc_temp.txt", "jwc_temp.$$$"}) ::unlink(Work(name).c_str());
-        for (const std::string& name : ExchangeLeftovers(Work(""))) ::unlink(Work(name).c_str());
-        WriteFile(Work("jwc_temp.txt"), bytes);
+        PutHostFile(Work(""), bytes);
     }
 
     // A run without faults: the complete result, for comparison.

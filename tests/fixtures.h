@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,27 @@ inline bool PendingFileExists(const std::string& dir) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
     }
     return false;
+}
+
+// The host's selection for the long runs: size records, then blocks of
+// records to echo and texts to draw; about 900 bytes of result per block.
+inline std::string Selection(int blocks) {
+    std::string s = CrLf({"hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100",
+                          "hcw 1 3 6 1 1 1 1 1 1 1", "hch 1 4 3 1 1 1 1 1 1 1", "hcd 1 1 0 1 1 1 1 1 1 1"});
+    for (int i = 0; i < blocks; ++i) {
+        s += CrLf({"lg1", "cn" + std::to_string(1 + i % 3), "ch " + std::to_string(i) + " 2000 1 0 \"" + kA + kB,
+                   "1 2 3 " + std::to_string(i), "pt 1 2", "cv 1000 " + std::to_string(i) + " 0 1 \"" + kA + "B" +
+                   kSecondFile});
+    }
+    return s;
+}
+
+// Removes what runs left in the host's directory dir and puts the host's
+// file there afresh.
+inline void PutHostFile(const std::string& dir, const std::string& bytes) {
+    for (const char* name : {"jwc_temp.txt", "jwc_temp.$$$"}) ::unlink((dir + "/" + name).c_str());
+    for (const std::string& name : ExchangeLeftovers(dir)) ::unlink((dir + "/" + name).c_str());
+    WriteFile(dir + "/jwc_temp.txt", bytes);
 }
 
 // True once a run has put its placeholder in the host file's place and
