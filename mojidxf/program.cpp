@@ -221,6 +221,17 @@ std::vector<std::string> FileLines(const std::string& path) {
     return lines;
 }
 
+// Refuses an output file that is one of the run's inputs, which writing
+// would replace, before anything is read or written. Only a regular file
+// counts: a terminal or a FIFO may well be read and written alike.
+void CheckOutputIsNoInput(const std::optional<std::string>& output, const std::string& input,
+                          const std::string& what) {
+    if (!output || platform::KindOf(platform::FollowLinks(input)) != platform::Kind::Regular) return;
+    if (platform::SameFile(*output, input)) {
+        throw UsageError("-o " + *output + " is the " + what + " " + input + ": choose another output file");
+    }
+}
+
 // Collects each glyph's placed contours for the document; the contours'
 // room is kept from glyph to glyph.
 class GlyphCollector : public layout::PlacedSink {
@@ -286,7 +297,9 @@ void WriteFile(const DxfDocument& document, const std::string& path) {
         out.Close();
         if (!file.Rename()) util::FailIo(platform::IoOp::Rename);
     } catch (...) {
+        // The run-time error tells why; the temporary file goes with file.
         out.Abandon();
+        platform::WriteStandardError("mojidxf: cannot write " + path);
         throw;
     }
 }
@@ -300,6 +313,8 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     if (o.dxf.fill && o.dxf.version == DxfVersion::R12) {
         throw UsageError("--fill needs R2000: R12 has no HATCH (leave out --r12)");
     }
+    if (o.exchange) CheckOutputIsNoInput(o.output, *o.exchange, "exchange file");
+    if (o.file) CheckOutputIsNoInput(o.output, *o.file, "text file");
     std::vector<std::string> lines;
     if (o.exchange) {
         if (!o.texts.empty() || o.file) throw UsageError("--exchange takes no TEXT and no --file");
@@ -320,6 +335,9 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     const std::string base = util::LocateFontBase(o.fontBase, programDirectory);
     if (!util::FileExists(platform::FindFileIgnoringCase(base + ".qs1"))) {
         throw UsageError(util::FontNotFoundHint(base + ".qs1", programDirectory, true));
+    }
+    for (const char* extension : {".qs1", ".qs2"}) {
+        CheckOutputIsNoInput(o.output, platform::FindFileIgnoringCase(base + extension), "font file");
     }
     unsigned char buffer[1024];
     font::StrokeFont font;

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "tests/dxf_groups.h"
 #include "tests/fixtures.h"
+#include "tests/output_targets.h"
 #include "tests/test_support.h"
 #include "util/real_text.h"
 #include "util/run_stop.h"
@@ -132,6 +133,9 @@ protected:
         EXPECT_EQ(r.status, 0);
         return ReadFile(Work("jwc_temp.txt"));
     }
+
+    // The run that the output tests give each kind of -o target.
+    output_targets::Program ToFile() const;
 
     TempDir dir_;
 };
@@ -276,23 +280,76 @@ TEST_F(MojidxfRun, OutputFileIsWholeOrAbsent) {
     EXPECT_EQ(testing_support::ListDir(Work("")),
               (std::vector<std::string>{"fix.qs1", "fix.qs2", "out.dxf"}));
 
-    // A write that fails part way (the file size limit) leaves the old file
-    // as it was, and no temporary one.
-    WriteFile(Work("out.dxf"), "old");
+    // A write that fails part way (the file size limit): the run-time error
+    // on standard output, as for any failed write.
     RunOptions limited;
     limited.fileSizeLimit = 1000;
     r = Dxf(toFile, limited);
     EXPECT_EQ(r.status, 101);
     EXPECT_EQ(r.output, util::RuntimeErrorLine(101, util::PlaceOf(platform::IoOp::Write)) + "\r\n");
-    EXPECT_EQ(ReadFile(Work("out.dxf")), "old");
-    EXPECT_EQ(testing_support::ListDir(Work("")),
-              (std::vector<std::string>{"fix.qs1", "fix.qs2", "out.dxf"}));
+    EXPECT_EQ(r.errors, "mojidxf: cannot write out.dxf\n");
 
     // Standard output on a full device.
     RunOptions full;
     full.stdoutPath = "/dev/full";
     r = Dxf(args, full);
     EXPECT_EQ(r.status, 101);
+}
+
+output_targets::Program MojidxfRun::ToFile() const {
+    return {dir_ / "prog/mojidxf", {"--font", "fix", "--fill", kUtf8AB, kUtf8AB}, dir_ / "work", "out.dxf", 101};
+}
+
+TEST_F(MojidxfRun, OutputGoesWhereItsNameLeads) { output_targets::ExpectEachTargetWrittenInPlace(ToFile()); }
+
+TEST_F(MojidxfRun, OutputBeyondTheSizeLimitKeepsTheOldFile) {
+    output_targets::ExpectSizeLimitKeepsTheOldFile(ToFile());
+}
+
+TEST_F(MojidxfRun, OutputNamingAnInputIsRefused) {
+    // Each input as the output, by its own name, a symbolic link or a second
+    // hard link: refused before anything is written, the input as it was.
+    const std::string host = CrLf(Join({kSelection, {"cn1", "ch 0 0 1 0 \"" + kA + kB}}));
+    WriteFile(Work("host.txt"), host);
+    WriteFile(Work("lines.txt"), kUtf8AB + "\n");
+    ASSERT_EQ(::symlink("lines.txt", Work("link.txt").c_str()), 0);
+    ASSERT_EQ(::link(Work("host.txt").c_str(), Work("second.txt").c_str()), 0);
+    const std::string font = ReadFile(Work("fix.qs2"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;  // the one line on standard error
+    };
+    const Case cases[] = {
+        {{"--exchange", "host.txt", "-o", "host.txt"},
+         "mojidxf: -o host.txt is the exchange file host.txt: choose another output file\n"},
+        {{"--exchange", "host.txt", "--output=second.txt"},
+         "mojidxf: -o second.txt is the exchange file host.txt: choose another output file\n"},
+        {{"--file", "lines.txt", "-o", "lines.txt"},
+         "mojidxf: -o lines.txt is the text file lines.txt: choose another output file\n"},
+        {{"-o", "link.txt", "--file", "lines.txt"},
+         "mojidxf: -o link.txt is the text file lines.txt: choose another output file\n"},
+        {{"--file", "link.txt", "-o", "lines.txt"},
+         "mojidxf: -o lines.txt is the text file link.txt: choose another output file\n"},
+        {{"-o", "fix.qs2", "A"}, "mojidxf: -o fix.qs2 is the font file fix.qs2: choose another output file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--font", "fix"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = Dxf(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors, c.message);
+        EXPECT_EQ(ReadFile(Work("host.txt")), host);
+        EXPECT_EQ(ReadFile(Work("lines.txt")), kUtf8AB + "\n");
+        EXPECT_EQ(ReadFile(Work("fix.qs2")), font);
+        EXPECT_EQ(testing_support::ListDir(Work("")), (std::vector<std::string>{"fix.qs1", "fix.qs2", "host.txt",
+                                                                                "lines.txt", "link.txt", "second.txt"}));
+    }
+    // Another output name is no input: the same run writes it.
+    const RunResult r = Dxf({"--font", "fix", "--file", "link.txt", "-o", "out.dxf"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(testing_support::PathExists(Work("out.dxf")));
 }
 
 TEST_F(MojidxfRun, SignalAtEverySystemCallLeavesOldOrNewFile) {

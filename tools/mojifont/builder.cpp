@@ -49,14 +49,24 @@ public:
                 throw Failure("cannot write " + targets_[i] + ": " + Reason(error));
             }
         }
+        // A rename that was done, but after which the folder could not be
+        // forced to the disk, is followed by the other one all the same: the
+        // folder then holds the whole new pair, if perhaps not yet on the disk.
+        int unsynced = 0;
         for (int i = 0; i < 2; ++i) {
             errno = 0;
-            if (!files_[i].Rename()) {
-                const int error = errno;
-                if (i == 0) throw Failure("cannot write " + targets_[0] + ": " + Reason(error));
-                throw Failure(targets_[0] + " is written, but " + targets_[1] +
-                              " could not be replaced: " + Reason(error));
+            if (files_[i].Rename()) continue;
+            const int error = errno;
+            if (platform::KindOf(files_[i].writtenName()) == platform::Kind::Missing) {
+                if (unsynced == 0) unsynced = error != 0 ? error : EIO;
+                continue;
             }
+            if (i == 0) throw Failure("cannot write " + targets_[0] + ": " + Reason(error));
+            throw Failure(targets_[0] + " is written, but " + targets_[1] + " could not be replaced: " + Reason(error));
+        }
+        if (unsynced != 0) {
+            throw Failure(targets_[0] + " and " + targets_[1] + " are written, but their folder could not be forced " +
+                          "to the disk: " + Reason(unsynced));
         }
     }
 
@@ -193,6 +203,15 @@ std::string DescribeCharacter(const CharacterName& character) {
 }
 
 BuildReport BuildFont(const BuildOptions& options) {
+    // The pair must not replace the font it is built from.
+    if (platform::KindOf(platform::FollowLinks(options.fontPath)) == platform::Kind::Regular) {
+        for (const char* extension : {".qs1", ".qs2"}) {
+            const std::string target = options.baseName + extension;
+            if (platform::SameFile(options.fontPath, target)) {
+                throw Failure(target + " is the source font " + options.fontPath + ": choose another BASENAME");
+            }
+        }
+    }
     const FontSource source(options.fontPath, options.faceIndex, options.variations);
     TemporaryPair temporary(options.baseName);
 

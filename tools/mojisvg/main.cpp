@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "platform/platform.h"
 #include "tools/mojisvg/drawing.h"
@@ -47,6 +45,53 @@ int UsageError(const std::string& message) {
     std::cerr << "mojisvg: " << message << "\n" << "Try 'mojisvg --help'.\n";
     return kStatusUsage;
 }
+
+// Why the last platform call failed, for a message.
+std::string Reason(platform::IoOp op) {
+#ifdef _WIN32
+    return "run-time error " + std::to_string(platform::LastErrorNumber(op));
+#else
+    (void)op;
+    return std::strerror(errno != 0 ? errno : EIO);
+#endif
+}
+
+// A stream buffer writing into a platform file; the first failed write, and
+// why, is kept, and nothing more is written after it.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(platform::File& file) : file_(file) { setp(buffer_, buffer_ + sizeof buffer_); }
+    bool failed() const { return failed_; }
+    const std::string& reason() const { return reason_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain() {
+        const std::size_t used = static_cast<std::size_t>(pptr() - pbase());
+        setp(buffer_, buffer_ + sizeof buffer_);
+        if (failed_ || used == 0) return !failed_;
+        errno = 0;
+        if (!file_.WriteAll(buffer_, used)) {
+            failed_ = true;
+            reason_ = Reason(platform::IoOp::Write);
+        }
+        return !failed_;
+    }
+
+    platform::File& file_;
+    char buffer_[1 << 16];
+    bool failed_ = false;
+    std::string reason_;
+};
 
 bool PositiveNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
@@ -178,20 +223,33 @@ bool WriteOutput(const Options& options, const mojisvg::Drawing& drawing) {
         }
         return true;
     }
-    // A file this run creates is removed again when it cannot be written
-    // whole; an existing one (perhaps a device) is left alone.
-    std::error_code error;
-    const bool existed = std::filesystem::exists(options.output, error) || error;
-    std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::cerr << "mojisvg: cannot create " << options.output << ": " << std::strerror(errno) << "\n";
+    // Written beside the target under a temporary name, which replaces it
+    // only when complete: a failure (a full disk) leaves the old picture as
+    // it was. A device or a FIFO is written into directly.
+    platform::ReplacingFile target;
+    errno = 0;
+    if (!target.Begin(options.output)) {
+        std::cerr << "mojisvg: cannot create " << options.output << ": "
+                  << (target.TargetIsDirectory() ? "it is a directory" : Reason(platform::IoOp::Create)) << "\n";
         return false;
     }
+    FileBuffer buffer(target.file());
+    std::ostream out(&buffer);
     mojisvg::WriteSvg(drawing, options.style, out);
-    out.close();
-    if (!out) {
-        std::cerr << "mojisvg: cannot write " << options.output << "\n";
-        if (!existed) std::remove(options.output.c_str());
+    out.flush();
+    if (buffer.failed() || !out) {
+        std::cerr << "mojisvg: cannot write " << options.output << ": "
+                  << (buffer.failed() ? buffer.reason() : std::string("write error")) << "\n";
+        return false;  // the temporary file goes with target
+    }
+    errno = 0;
+    if (!target.Finish()) {
+        std::cerr << "mojisvg: cannot write " << options.output << ": " << Reason(platform::IoOp::Write) << "\n";
+        return false;
+    }
+    errno = 0;
+    if (!target.Rename()) {
+        std::cerr << "mojisvg: cannot replace " << options.output << ": " << Reason(platform::IoOp::Rename) << "\n";
         return false;
     }
     return true;
@@ -200,9 +258,21 @@ bool WriteOutput(const Options& options, const mojisvg::Drawing& drawing) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::PrepareStandardStreams();
+    // An interrupt removes the temporary picture; a write beyond the file
+    // size limit fails as a write.
+    platform::InstallInterruptHandler();
     Options options;
     const int status = ParseArguments(argc, argv, options);
     if (status >= 0) return status;
+    // The picture must not replace the file it is drawn from. Only a regular
+    // file counts: a terminal or a FIFO may well be read and written alike.
+    if (!options.output.empty() && options.input != "-" &&
+        platform::KindOf(platform::FollowLinks(options.input)) == platform::Kind::Regular &&
+        platform::SameFile(options.input, options.output)) {
+        return UsageError("the output " + options.output + " is the input file " + options.input +
+                          ": choose another output file");
+    }
 
     mojisvg::DrawingReader reader(options.kind);
     if (!ReadInput(options.input, reader)) return kStatusFailure;
