@@ -15,7 +15,7 @@ namespace platform {
 // where one native error means different things on reading and writing.
 enum class IoOp { Open, Create, Read, Write, Close, Rename, Delete, Seek, Lock };
 
-// The run-time error number (the old system's code of the same meaning) for
+// The run-time error number (the classic DOS code of the same meaning) for
 // the last failed operation of the calling thread.
 int LastErrorNumber(IoOp op);
 

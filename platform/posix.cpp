@@ -22,7 +22,7 @@ namespace platform {
 
 namespace {
 
-// errno -> the old system's run-time error number of the same meaning.
+// errno -> the run-time error number (the classic DOS code) of the same meaning.
 struct ErrorMapping {
     int native;
     int number;

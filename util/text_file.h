@@ -1,4 +1,4 @@
-// Text files: reading lines by the old system's conventions, and buffered,
+// Text files: reading lines by the exchange file's conventions, and buffered,
 // checked output with CR LF line ends.
 #pragma once
 
