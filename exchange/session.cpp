@@ -160,8 +160,9 @@ bool ExchangeSession::StartExchange(ExchangeState& state) {
             linked = platform::LinkFile(kExchangeFile, kMovedAsideFile);
             if (!linked && !platform::NoLinks()) util::FailIo(IoOp::Rename);
         }
-        started_ = true;
         if (!linked && !platform::RenameFile(kExchangeFile, kMovedAsideFile)) util::FailIo(IoOp::Rename);
+        // Only now may a failure put a placeholder in "jwc_temp.txt"'s place.
+        started_ = true;
         IoOp failed;
         if (!WritePlaceholder(std::string(), failed)) util::FailIo(failed);
     }

@@ -603,6 +603,12 @@ bool ConvertsUtf8Configuration() { return false; }
 std::string Utf8ToTextEncoding(const std::string& utf8) { return utf8; }
 
 void WriteStandardError(const std::string& line) {
+    // A hint comes before the report of a failure, whose errno it keeps.
+    const int error = errno;
+    struct KeepError {
+        int error;
+        ~KeepError() { errno = error; }
+    } keep{error};
     const std::string text = line + "\n";
     const char* p = text.data();
     std::size_t left = text.size();

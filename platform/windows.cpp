@@ -34,10 +34,10 @@ namespace {
 // application's own code, which no system error has.
 constexpr DWORD kFoundDirectory = 0x20000000u | ERROR_DIRECTORY;
 
-// GetLastError codes -> the old system's run-time error numbers. The codes
+// GetLastError codes -> the run-time error numbers (the classic DOS codes). The codes
 // below 32 are the DOS codes themselves, which Windows kept for the same
 // causes; the device errors 19 to 31 are the DOS critical errors 0 to 12,
-// which the old system reported as 150 to 162.
+// which were reported as 150 to 162.
 struct ErrorMapping {
     DWORD native;
     int number;
@@ -426,7 +426,9 @@ std::string Utf8ToTextEncoding(const std::string& utf8) {
     return Narrow(wide);
 }
 
-void WriteStandardError(const std::string& line) {
+namespace {
+
+void WriteLineToStandardError(const std::string& line) {
     HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
     DWORD done = 0;
@@ -439,6 +441,16 @@ void WriteStandardError(const std::string& line) {
     }
     const std::string text = line + "\r\n";
     ::WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+}  // namespace
+
+void WriteStandardError(const std::string& line) {
+    // A hint comes between a failure and its report: the failure's error
+    // stays the last one (GetConsoleMode fails on a file or a pipe).
+    const DWORD error = ::GetLastError();
+    WriteLineToStandardError(line);
+    ::SetLastError(error);
 }
 
 bool StandardErrorIsTerminal() {
@@ -599,7 +611,18 @@ Kind Inspect(const std::string& path, std::uint64_t& size) {
         size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
     } else {
         WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return Kind::Missing;
+        if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+            // The console (CON) opens only for reading or writing.
+            const DWORD error = ::GetLastError();
+            h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                const bool device = ::GetFileType(h) != FILE_TYPE_DISK;
+                ::CloseHandle(h);
+                if (device) return Kind::Other;
+            }
+            ::SetLastError(error);
+            return Kind::Missing;
+        }
         attributes = data.dwFileAttributes;
         size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     }
@@ -665,6 +688,13 @@ bool SizeOfFile(const std::string& path, std::uint64_t& size) {
 }
 
 bool LinkFile(const std::string& from, const std::string& to) {
+    // A read-only file's name cannot be replaced by another file afterwards:
+    // such a file gets no second name, and is moved instead (NoLinks).
+    const DWORD attributes = ::GetFileAttributesW(Wide(from).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
     return ::CreateHardLinkW(Wide(to).c_str(), Wide(from).c_str(), nullptr) != 0;
 }
 
@@ -816,27 +846,51 @@ bool ReplacingFile::Finish() {
     return file_.Close();
 }
 
+namespace {
+
+// How long a replacement is tried again while the target is open elsewhere.
+constexpr ULONGLONG kReplaceWaitMs = 2000;
+
+// Whether a failed replacement may have met the target open in another
+// program for a moment (a virus scanner; a run in the same folder checking,
+// before it waits for the lock, that the exchange file is there): a file
+// that any handle is open on cannot be replaced. A read-only file or a
+// folder never can.
+bool MayBeOpenElsewhere(const std::wstring& target, DWORD error) {
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+}  // namespace
+
 bool ReplacingFile::Rename() {
     if (direct_ || !pending_) return true;
-    DWORD error = NO_ERROR;
-    {
-        // Renamed and unregistered in one step: an interrupt never removes
-        // the file that has just taken the target's name.
-        InterruptsHeld held;
-        const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-        if (::MoveFileExW(Wide(written_).c_str(), Wide(target_).c_str(), flags)) {
-            pending_ = false;
-            RemoveCleanupHeld(cleanupSlot_);
-            cleanupSlot_ = -1;
-        } else {
-            error = ::GetLastError();
+    const std::wstring from = Wide(written_);
+    const std::wstring to = Wide(target_);
+    const ULONGLONG start = ::GetTickCount64();
+    for (;;) {
+        DWORD error = NO_ERROR;
+        {
+            // Renamed and unregistered in one step: an interrupt never
+            // removes the file that has just taken the target's name.
+            InterruptsHeld held;
+            if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                pending_ = false;
+                RemoveCleanupHeld(cleanupSlot_);
+                cleanupSlot_ = -1;
+            } else {
+                error = ::GetLastError();
+            }
         }
+        if (!pending_) return SyncDirectoryOf(target_);
+        if (!MayBeOpenElsewhere(to, error) || ::GetTickCount64() - start >= kReplaceWaitMs) {
+            ::SetLastError(error);
+            return false;
+        }
+        ::Sleep(20);
     }
-    if (pending_) {
-        ::SetLastError(error);
-        return false;
-    }
-    return SyncDirectoryOf(target_);
 }
 
 void ReplacingFile::Abandon() {

@@ -36,9 +36,9 @@ fi
 bash scripts/bundle-windows.sh
 
 # The bundle as a user gets it: unpacked from the zip file into
-# build-wine/bundle/moji. The tests' helper that starts the programs detached
-# or raises console events in them (tests/windows/launcher.cpp) lies beside
-# that folder, not in it.
+# build-wine/bundle/moji. The tests' helper that starts the programs detached,
+# raises console events in them or holds a folder's lock file while they run
+# (tests/windows/launcher.cpp) lies beside that folder, not in it.
 bundle=build-wine/bundle
 rm -rf "$bundle"
 mkdir -p "$bundle"

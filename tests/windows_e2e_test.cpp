@@ -31,9 +31,11 @@
 //
 // Wine maps the Unix root to drive Z:, so /tmp/x is Z:\tmp\x for the Windows
 // programs. What a Unix shell cannot do, starting a program without a
-// console and raising console events in it, tests/windows/launcher.cpp does
-// (launcher.exe, which scripts/test-windows.sh builds beside the unpacked
-// bundle's folder, not in it).
+// console, raising console events in it, and holding a file shared with no
+// one (as a run holds the folder's lock) while it runs,
+// tests/windows/launcher.cpp does (launcher.exe, which
+// scripts/test-windows.sh builds beside the unpacked bundle's folder, not in
+// it).
 //
 // The tests skip where Wine, the .exe files or the locale are missing, and
 // fail instead when CI=true: there they must run.
@@ -46,6 +48,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cmath>
@@ -55,6 +60,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "font/codes.h"
@@ -582,6 +588,15 @@ TEST_F(WindowsMojicad, SameAsLinux) {
         {"text mode: a Shift-JIS word", HostFile(kTextModeHost), {"-W30", "\x82\xa0"}, 0, ""},
         {"nothing to draw", HostFile(kTextModeHost), {}, 0, ""},
         {"options and '=' words are no text", HostFile(kTextModeHost), {"-W5", "=x"}, 0, ""},
+        // A read-only host file (Windows: the read-only attribute) is moved
+        // aside, not given a second name that would keep its name from being
+        // replaced.
+        {"a read-only host file",
+         [](Side& s) {
+             WriteFile(s.Work("jwc_temp.txt"), CrLf(kSelection));
+             ASSERT_EQ(::chmod(s.Work("jwc_temp.txt").c_str(), 0444), 0);
+         },
+         {"-C1"}, 0, ""},
         {"no exchange file", [](Side&) {}, {"-C1"}, 0, ""},
         {"no exchange file, a moved-aside copy stays",
          [](Side& s) { WriteFile(s.Work("jwc_temp.$$$"), "old"); }, {"A"}, 0, ""},
@@ -692,65 +707,298 @@ TEST_F(WindowsMojicad, ReadOnlyLeftoverCopyIsAccessDenied) {
     const auto files = s.WorkFiles();
     EXPECT_EQ(files.at("jwc_temp.txt"), host);
     EXPECT_EQ(files.at("jwc_temp.$$$"), "old");
-    EXPECT_EQ(files.count("jwc_temp.new"), 0u);
+    EXPECT_EQ(ExchangeLeftovers(s.Work("")), std::vector<std::string>{});
 }
 
-// A file deleted while still open goes when its last handle closes. Windows
-// closes a process's handles before the process counts as ended; Wine's
-// server does it a moment after the Unix process has gone.
-bool GoneSoon(const std::string& path) {
+// What a run leaves beside the exchange file while it goes on (the lock,
+// temporary files) is gone once it has ended: Windows closes a process's
+// handles, which a file deleted while still open waits for, before the
+// process counts as ended; Wine's server does it a moment after the Unix
+// process has gone.
+bool NoLeftoversSoon(const Side& s) {
     for (int i = 0; i < 500; ++i) {
-        if (!testing_support::PathExists(path)) return true;
+        if (ExchangeLeftovers(s.Work("")).empty()) return true;
         ::usleep(10000);
     }
     return false;
 }
 
+// Two files' bytes alike, shown cut short where they differ: a converted
+// selection runs to megabytes.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.size() << " bytes, starting "
+                                         << testing::PrintToString(actual.substr(0, 160)) << ", where "
+                                         << expected.size() << " were expected, starting "
+                                         << testing::PrintToString(expected.substr(0, 160));
+}
+
 // A selection long enough to convert for a while.
-std::string LongSelection() {
+std::string LongSelection(int lines = 60000) {
     const std::string line = "ch 1000 2000 1 0 \"" + Repeat(kC, 110) + kA + "\r\n";
     std::string host = "hs" + Repeat(" 1", 16) + "\r\n";
-    host.reserve(host.size() + line.size() * 60000);
-    for (int i = 0; i < 60000; ++i) host += line;
+    host.reserve(host.size() + line.size() * static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i) host += line;
     return host;
 }
 
-TEST_F(WindowsMojicad, InterruptLeavesTheHostsLinesAside) {
-    // Ctrl-C while the converter writes its result: the file it was writing,
-    // still open, is removed; the host finds an empty exchange file and its
-    // own lines beside it.
-    auto pair = Setting();
-    Side& s = pair->onWindows;
-    const std::string host = LongSelection();
-    WriteFile(s.Work("jwc_temp.txt"), host);
-    const std::string pending = s.Work("jwc_temp.new");
-    RunOptions options;
-    options.interruptWhen = [&] { return testing_support::PathExists(pending); };
-    const RunResult r = s.Run({"-C1"}, options);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.output, kBanner);
-    EXPECT_TRUE(GoneSoon(pending));
-    EXPECT_EQ(ReadFile(s.Work("jwc_temp.txt")), "");
-    EXPECT_TRUE(ReadFile(s.Work("jwc_temp.$$$")) == host) << "the moved-aside copy differs from the host's file";
+// Up to limit bytes of a file, taken while a program may be changing it:
+// empty where it is missing.
+std::string ReadWhileRunning(const std::string& path, std::size_t limit = std::string::npos) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::string();
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
-TEST_F(WindowsMojicad, ConsoleEventsLeaveTheHostsLinesAside) {
-    // Ctrl-Break, and the closing of the console window, raised once the
-    // pending file is there: the same end as by Ctrl-C.
+// The host's folder as a run leaves it while it converts: the placeholder
+// as the exchange file, the host's lines in jwc_temp.$$$, and the result
+// growing in a temporary file. Take() takes the two files once the result
+// has its first bytes, and tells whether it has.
+struct MidRun {
+    bool Take(const Side& s) {
+        // The host's file starts with "hs"; the placeholder's temporary file
+        // has gone once the placeholder stands, so a temporary file that
+        // is not empty then is the result's.
+        if (ReadWhileRunning(s.Work("jwc_temp.txt"), 2) != "he") return false;
+        bool writing = false;
+        for (const std::string& name : ExchangeLeftovers(s.Work(""))) {
+            struct stat st;
+            writing = writing || (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+                                  ::stat(s.Work(name).c_str(), &st) == 0 && st.st_size > 0);
+        }
+        if (!writing) return false;
+        exchange = ReadWhileRunning(s.Work("jwc_temp.txt"));
+        aside = ReadWhileRunning(s.Work("jwc_temp.$$$"));
+        seen = true;
+        return true;
+    }
+    bool seen = false;
+    std::string exchange;
+    std::string aside;
+};
+
+TEST_F(WindowsMojicad, UnfinishedRunLeavesAPlaceholderThatTheNextRunRecoversFrom) {
+    // While a run converts, the exchange file is a placeholder: one "he"
+    // line saying that the conversion has not finished and that the host's
+    // lines are in jwc_temp.$$$, where they are. A Ctrl-C (SIGINT, which
+    // Wine hands to the console control handler) puts its reason in the
+    // placeholder and removes the temporary file and the lock; a run killed
+    // outright leaves the placeholder as it was. The next run converts the
+    // host's lines from jwc_temp.$$$, as the Linux build converts the host's
+    // file, and leaves nothing else beside the result. The Shift-JIS
+    // placeholder is written and recognised alike under a Unix locale that
+    // gives Wine code page 932 and one that gives it 1252.
+    struct Case {
+        const char* name;
+        int signal;
+        int status;
+        std::string placeholder;  // what the host finds after the run
+        const char* interruptedLocale;
+        const char* recoveringLocale;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", SIGINT, 255, Placeholder(kInterruptedReason), kJapaneseLocale, kWesternLocale},
+        {"killed", SIGKILL, 128 + SIGKILL, Placeholder(), kWesternLocale, kJapaneseLocale},
+    };
+    const std::string host = LongSelection(20000);
+    auto reference = Setting();
+    WriteFile(reference->onLinux.Work("jwc_temp.txt"), host);
+    const RunResult onLinux = reference->onLinux.Run({"-C1"});
+    ASSERT_EQ(onLinux.status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pair = Setting();
+        Side& s = pair->onWindows;
+        WriteFile(s.Work("jwc_temp.txt"), host);
+        MidRun mid;
+        RunOptions options;
+        options.interruptSignal = c.signal;
+        options.interruptWhen = [&] { return mid.Take(s); };
+        const RunResult r = s.RunRaw({"-C1"}, c.interruptedLocale, options);
+        ASSERT_TRUE(mid.seen) << "the run ended (status " << r.status << ") before it was seen converting";
+        EXPECT_TRUE(SameBytes(mid.exchange, Placeholder())) << "the exchange file while the run goes on";
+        EXPECT_TRUE(SameBytes(mid.aside, host)) << "jwc_temp.$$$ while the run goes on";
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.output, kBanner);
+        if (c.signal == SIGINT) {
+            EXPECT_TRUE(NoLeftoversSoon(s)) << testing::PrintToString(ExchangeLeftovers(s.Work("")));
+        }
+        EXPECT_TRUE(SameBytes(ReadFile(s.Work("jwc_temp.txt")), c.placeholder)) << "the exchange file";
+        EXPECT_TRUE(SameBytes(ReadFile(s.Work("jwc_temp.$$$")), host)) << "jwc_temp.$$$";
+
+        RunOptions next;
+        next.captureStderr = true;
+        const RunResult recovered = s.RunRaw({"-C1"}, c.recoveringLocale, next);
+        EXPECT_EQ(recovered.status, 0);
+        EXPECT_NE(recovered.errors.find("converting the host's lines kept in jwc_temp.$$$"), std::string::npos)
+            << recovered.errors;
+        ExpectSameRun(onLinux, recovered);
+        ExpectSameFiles(reference->onLinux, s);
+    }
+}
+
+TEST_F(WindowsMojicad, ConsoleEventsLeaveAPlaceholderSayingSo) {
+    // Ctrl-Break, and the closing of the console window, raised while the
+    // run converts (launcher.exe raises the event once the test has made
+    // the file "go", outside the host's folder): the same end as by Ctrl-C.
     REQUIRE_LAUNCHER();
     const std::pair<const char*, const char*> events[] = {{"Ctrl-Break", "1"}, {"the console closed", "2"}};
+    const std::string host = LongSelection(20000);
     for (const auto& event : events) {
         SCOPED_TRACE(event.first);
         auto pair = Setting();
         Side& s = pair->onWindows;
-        const std::string host = LongSelection();
         WriteFile(s.Work("jwc_temp.txt"), host);
-        const RunResult r = s.RunLaunched({"event", event.second, "jwc_temp.new"}, {"-C1"});
+        std::atomic<bool> ended{false};
+        RunResult r;
+        std::thread run([&] {
+            r = s.RunLaunched({"event", event.second, s.Native(s.Root("go"))}, {"-C1"});
+            ended = true;
+        });
+        MidRun mid;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ended && !mid.Take(s) && std::chrono::steady_clock::now() < deadline) ::usleep(10000);
+        WriteFile(s.Root("go"), "");
+        run.join();
+        ASSERT_TRUE(mid.seen) << "the run ended (status " << r.status << ") before it was seen converting";
+        EXPECT_TRUE(SameBytes(mid.exchange, Placeholder())) << "the exchange file while the run goes on";
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.output, kBanner);
-        EXPECT_TRUE(GoneSoon(s.Work("jwc_temp.new")));
-        EXPECT_EQ(ReadFile(s.Work("jwc_temp.txt")), "");
-        EXPECT_TRUE(ReadFile(s.Work("jwc_temp.$$$")) == host) << "the moved-aside copy differs from the host's file";
+        EXPECT_TRUE(NoLeftoversSoon(s)) << testing::PrintToString(ExchangeLeftovers(s.Work("")));
+        EXPECT_TRUE(SameBytes(ReadFile(s.Work("jwc_temp.txt")), Placeholder(kInterruptedReason)))
+            << "the exchange file";
+        EXPECT_TRUE(SameBytes(ReadFile(s.Work("jwc_temp.$$$")), host)) << "jwc_temp.$$$";
+    }
+}
+
+// What a run that could not have the folder's lock within its wait prints.
+const std::string kLockNotHad = kBanner + "Runtime error 005 at 0001:0090.\r\n";
+
+TEST_F(WindowsMojicad, TwoRunsInOneFolderTakeTurns) {
+    // Two runs started at once in one folder, as a host started twice may
+    // start them, one under each Unix locale. The selection takes a few
+    // tenths of a second to convert under Wine, long next to the gap
+    // between the two starts: one run converts the host's file, the other
+    // waits for its lock and converts what the first handed over, or, where
+    // the wait was too long, ends with run-time error 5 having touched
+    // nothing. Before it waits, the second run opens the exchange file to
+    // see that it is there, and a file open anywhere cannot be replaced:
+    // the first one's hand-over must wait for that moment to pass. Never are
+    // the host's lines lost or mixed, and nothing stays beside the result.
+    const std::string host = LongSelection(30000);
+    auto reference = Setting();
+    Side& onLinux = reference->onLinux;
+    WriteFile(onLinux.Work("jwc_temp.txt"), host);
+    const RunResult first = onLinux.Run({"-C1"});
+    const std::string once = ReadFile(onLinux.Work("jwc_temp.txt"));
+    const RunResult second = onLinux.Run({"-C1"});
+    const std::string twice = ReadFile(onLinux.Work("jwc_temp.txt"));
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    ASSERT_TRUE(once != twice) << "a second conversion must differ from the first for the test to tell them apart";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto pair = Setting();
+        Side& s = pair->onWindows;
+        WriteFile(s.Work("jwc_temp.txt"), host);
+        RunResult results[2];
+        std::thread other([&] { results[1] = s.RunRaw({"-C1"}, kWesternLocale); });
+        results[0] = s.RunRaw({"-C1"}, kJapaneseLocale);
+        other.join();
+        int converted = 0;
+        for (const RunResult& r : results) {
+            if (r.status == 0) {
+                ++converted;
+                EXPECT_TRUE(r.output == first.output || r.output == second.output) << r.output;
+            } else {
+                EXPECT_EQ(r.status, 5);
+                EXPECT_EQ(r.output, kLockNotHad);
+            }
+        }
+        ASSERT_GE(converted, 1);
+        const std::string result = ReadFile(s.Work("jwc_temp.txt"));
+        EXPECT_TRUE(result == (converted == 2 ? twice : once))
+            << converted << " runs converted, but the exchange file is "
+            << (result == once ? "one conversion" : result == twice ? "two conversions" : "neither")
+            << " (" << result.size() << " bytes)";
+        EXPECT_EQ(testing_support::ListDir(s.Work("")), (std::vector<std::string>{"fix.qs1", "fix.qs2", "jwc_temp.txt"}));
+    }
+}
+
+TEST_F(WindowsMojicad, LockHeldElsewhereEndsTheRunHavingTouchedNothing) {
+    // The folder's lock held by another program all through the run's wait
+    // (launcher.exe holds jwc_temp.lck as a run does, shared with no one):
+    // run-time error 5 at the lock, the hint on standard error, and every
+    // file as it was.
+    REQUIRE_LAUNCHER();
+    auto pair = Setting();
+    Side& s = pair->onWindows;
+    WriteFile(s.Work("jwc_temp.txt"), CrLf(kSelection));
+    const auto before = s.WorkFiles();
+    RunOptions options;
+    options.captureStderr = true;
+    const RunResult r = s.RunLaunched({"holding", "jwc_temp.lck"}, {"-C1"}, options);
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.output, kLockNotHad);
+    EXPECT_NE(r.errors.find("another run is converting in this folder"), std::string::npos) << r.errors;
+    EXPECT_TRUE(s.WorkFiles() == before) << testing::PrintToString(testing_support::ListDir(s.Work("")));
+}
+
+TEST_F(WindowsMojicad, NamesPlantedBesideTheExchangeAreNeverWrittenThrough) {
+    // Names like the run's own, each a second name (a hard link) of a file
+    // outside the folder that must not change, or a folder: the pending
+    // file of earlier versions, a temporary file and a lock file of ours
+    // that a run could not remove, and names that only look like ours. The
+    // run writes into none of them: ours are removed, the others stay, and
+    // the host's lines are converted as on Linux.
+    struct Case {
+        const char* name;
+        std::string planted;
+        bool removed;
+        bool folder = false;
+    };
+    const Case cases[] = {
+        {"the pending file of earlier versions", "jwc_temp.new", false},
+        {"a temporary file of ours", "jwc_temp.txt.0123456789abcdef.tmp", true},
+        {"the lock file of a killed run", "jwc_temp.lck", true},
+        {"a tag in capitals: not ours", "jwc_temp.txt.0123456789ABCDEF.tmp", false},
+        {"a tag a digit short: not ours", "jwc_temp.txt.0123456789abcde.tmp", false},
+        {"another name's temporary file", "jwc_temp.$$$.0123456789abcdef.tmp", false},
+        {"a folder named like a temporary file of ours", "jwc_temp.txt.fedcba9876543210.tmp", false, true},
+    };
+    const std::string kept = "not to be written\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pair = Setting();
+        pair->ForBoth([&](Side& s) {
+            WriteFile(s.Work("jwc_temp.txt"), CrLf(kSelection));
+            if (c.folder) {
+                MakeDirectory(s.Work(c.planted));
+                return;
+            }
+            WriteFile(s.Root("kept"), kept);
+            ASSERT_EQ(::link(s.Root("kept").c_str(), s.Work(c.planted).c_str()), 0);
+        });
+        RunOptions options;
+        options.captureStderr = true;
+        const RunResult onLinux = pair->onLinux.Run({"-C1"}, options);
+        const RunResult onWindows = pair->onWindows.Run({"-C1"}, options);
+        EXPECT_EQ(onWindows.status, 0) << onWindows.errors;
+        ExpectSameRun(onLinux, onWindows);
+        ExpectSameFiles(pair->onLinux, pair->onWindows);
+        const Side& s = pair->onWindows;
+        EXPECT_EQ(testing_support::PathExists(s.Work(c.planted)), !c.removed);
+        if (!c.folder) {
+            EXPECT_EQ(ReadFile(s.Root("kept")), kept);
+        }
     }
 }
 
@@ -781,7 +1029,7 @@ TEST_F(WindowsMojicad, StartedWithoutAConsole) {
         ExpectSameFiles(pair->onLinux, pair->onWindows);
         const auto files = pair->onWindows.WorkFiles();
         EXPECT_EQ(files.count("jwc_temp.$$$"), 0u);
-        EXPECT_EQ(files.count("jwc_temp.new"), 0u);
+        EXPECT_EQ(ExchangeLeftovers(pair->onWindows.Work("")), std::vector<std::string>{});
     }
 }
 

@@ -9,8 +9,12 @@
 //   launcher event EVENT FILE PROGRAM ARGS...
 //       PROGRAM on this console; once FILE exists, the console control event
 //       EVENT (1 Ctrl-Break, 2 the closing of the console) is raised in it.
+//   launcher holding FILE PROGRAM ARGS...
+//       PROGRAM while this launcher holds FILE as a run holds a folder's
+//       lock file: opened (created where missing) shared with no one, and
+//       removed when it is closed after PROGRAM has ended.
 //
-// Both run PROGRAM in the current directory. The launcher's own failures end
+// All run PROGRAM in the current directory. The launcher's own failures end
 // it with status 120 and a line on standard error.
 //
 // The event is raised as the system raises one: a new thread of the program
@@ -115,12 +119,33 @@ int Event(int argc, wchar_t** argv) {
     return status;
 }
 
+int Holding(int argc, wchar_t** argv) {
+    if (argc < 4) return Fail(L"usage: launcher holding FILE PROGRAM ARGS...; the call");
+    HANDLE held = ::CreateFileW(argv[2], GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return Fail(L"CreateFileW");
+    std::wstring line = CommandLine(argc, argv, 3);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+        ::CloseHandle(held);
+        return Fail(L"CreateProcessW");
+    }
+    ::CloseHandle(child.hThread);
+    const int status = ExitStatusOf(child.hProcess);
+    ::CloseHandle(child.hProcess);
+    ::CloseHandle(held);
+    return status;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"detached") return Detached(argc, argv);
     if (mode == L"event") return Event(argc, argv);
+    if (mode == L"holding") return Holding(argc, argv);
     ::SetLastError(ERROR_INVALID_PARAMETER);
-    return Fail(L"usage: launcher detached|event ...; the call");
+    return Fail(L"usage: launcher detached|event|holding ...; the call");
 }
