@@ -131,7 +131,9 @@ TEST_F(ExchangeRuns, WhatTheHostWroteSinceDecidesOverALeftoverCopy) {
         WriteFile(Work("jwc_temp.$$$"), host);
         const RunResult r = Cad({"-C1"});
         EXPECT_EQ(r.status, 0) << r.errors;
-        if (!c.result.empty()) EXPECT_EQ(Exchange(), c.result);
+        if (!c.result.empty()) {
+            EXPECT_EQ(Exchange(), c.result);
+        }
         EXPECT_NE(Exchange(), c.exchange);
         EXPECT_FALSE(Aside());
         EXPECT_EQ(ExchangeLeftovers(Work("")), std::vector<std::string>{});

@@ -364,7 +364,9 @@ TEST_P(FaultRunWorkers, OpenFileLimitSweep) {
     for (const auto& st : states) summary += " status " + st.first + ": " + std::to_string(st.second) + ";";
     std::printf("[ faults ] %s: open file limits %d to 24;%s\n", Label().c_str(), lowest, summary.c_str());
     EXPECT_GT(states["0 converted"], 0);
-    if (!kSanitized) EXPECT_GT(states["4 kept aside"], 0);
+    if (!kSanitized) {
+        EXPECT_GT(states["4 kept aside"], 0);
+    }
 }
 
 TEST_F(FaultRun, PlantedNamesAreNeverWrittenThrough) {
