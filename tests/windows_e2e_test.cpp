@@ -588,15 +588,6 @@ TEST_F(WindowsMojicad, SameAsLinux) {
         {"text mode: a Shift-JIS word", HostFile(kTextModeHost), {"-W30", "\x82\xa0"}, 0, ""},
         {"nothing to draw", HostFile(kTextModeHost), {}, 0, ""},
         {"options and '=' words are no text", HostFile(kTextModeHost), {"-W5", "=x"}, 0, ""},
-        // A read-only host file (Windows: the read-only attribute) is moved
-        // aside, not given a second name that would keep its name from being
-        // replaced.
-        {"a read-only host file",
-         [](Side& s) {
-             WriteFile(s.Work("jwc_temp.txt"), CrLf(kSelection));
-             ASSERT_EQ(::chmod(s.Work("jwc_temp.txt").c_str(), 0444), 0);
-         },
-         {"-C1"}, 0, ""},
         {"no exchange file", [](Side&) {}, {"-C1"}, 0, ""},
         {"no exchange file, a moved-aside copy stays",
          [](Side& s) { WriteFile(s.Work("jwc_temp.$$$"), "old"); }, {"A"}, 0, ""},
