@@ -1,5 +1,7 @@
 #include "font/binary_reader.h"
 
+#include "util/run_stop.h"
+
 #include <cstring>
 #include <utility>
 
@@ -51,7 +53,8 @@ void BinaryReader::ReadBytes(std::uint64_t position, unsigned char* into, std::s
     // the rest is asked for again until the end or a failure.
     while (got < size && file_.IsOpen()) {
         const long count = file_.ReadAt(into + got, size - got, position + got);
-        if (count <= 0) break;
+        if (count < 0) util::FailIo(platform::IoOp::Read);
+        if (count == 0) break;
         got += static_cast<std::size_t>(count);
     }
     std::memset(into + got, kMissingByte, size - got);
@@ -69,7 +72,8 @@ unsigned BinaryReader::ReadByte() {
         next_ = 0;
         if (!file_.IsOpen() || size_ == 0) return kMissingByte;
         const long count = file_.ReadAt(buffer_, size_, position_);
-        if (count <= 0) return kMissingByte;
+        if (count < 0) util::FailIo(platform::IoOp::Read);
+        if (count == 0) return kMissingByte;
         filled_ = static_cast<std::size_t>(count);
         position_ += filled_;
     }

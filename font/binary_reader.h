@@ -1,9 +1,10 @@
 // The buffered binary reader: one file at a time, read as little-endian 16-bit
 // words through a buffer that the caller lends. Reads are positional: moving
 // to a position asks nothing of the system, and each refill of the buffer is
-// one read at the position reached. Nothing here fails loudly: bytes that
-// cannot be had (at or past the end of the file, unreadable, no file open)
-// read as 0xFF.
+// one read at the position reached. Bytes that are not there (at or past the
+// end of the file, no file open) read as 0xFF; a read that fails (a device
+// error) ends the run by the run-time error rule, so that no result drawn
+// from bytes never read counts as complete.
 #pragma once
 
 #include <cstddef>

@@ -60,8 +60,8 @@ public:
     long Read(void* buffer, std::size_t size);
     // Reads up to size bytes from an absolute position, in one call, without
     // moving the position that Read goes on from: the count read, 0 at or
-    // past the end, -1 on failure (a pipe, which has no positions, fails).
-    // Interrupted reads are retried.
+    // past the end and for a file that has no positions (a pipe), -1 on
+    // failure (a device error). Interrupted reads are retried.
     long ReadAt(void* buffer, std::size_t size, std::uint64_t position);
     // Writes all bytes or fails; a short write counts as failed with the
     // "disk full" error (see LastErrorNumber).

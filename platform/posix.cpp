@@ -199,6 +199,7 @@ long File::ReadAt(void* buffer, std::size_t size, std::uint64_t position) {
     for (;;) {
         ssize_t n = ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(position));
         if (n >= 0) return static_cast<long>(n);
+        if (errno == ESPIPE) return 0;
         if (errno != EINTR) return -1;
     }
 }

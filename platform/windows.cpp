@@ -292,6 +292,8 @@ long File::Read(void* buffer, std::size_t size) {
 }
 
 long File::ReadAt(void* buffer, std::size_t size, std::uint64_t position) {
+    // A pipe or a console has no positions: no bytes at any.
+    if (::GetFileType(ToHandle(handle_)) != FILE_TYPE_DISK) return 0;
     // On a handle opened for synchronous use the offset in OVERLAPPED is
     // where the read starts, and the call waits for it.
     OVERLAPPED at = {};

@@ -511,6 +511,23 @@ TEST_F(StrokeFontTest, FontFileWithoutPositionsHoldsNoGlyph) {
     }
 }
 
+TEST_F(StrokeFontTest, FileThatFailsToReadStopsTheRun) {
+    // A link to the reading process's own memory, whose first page is never
+    // mapped: it opens, but reading the index fails (EIO). No glyph drawn
+    // from bytes never read may pass for the font's: run-time error 161,
+    // device read fault.
+    if (::access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem to make reads fail";
+    std::filesystem::create_symlink("/proc/self/mem", base + ".qs1");
+    try {
+        font.SelectGlyph(0x0101);
+        FAIL() << "the failed read went unnoticed";
+    } catch (const util::RunStop& stop) {
+        EXPECT_EQ(stop.kind(), util::RunStop::Kind::RuntimeError);
+        EXPECT_EQ(stop.status(), 161);
+        EXPECT_EQ(stop.line(), "Runtime error 161 at 0001:0030.");
+    }
+}
+
 TEST_F(StrokeFontTest, FileThatNeverEndsEndsEachGlyph) {
     // A link to /dev/zero: every index entry reads 0, and every glyph's bit
     // stream is zeros, the point (0, 0) again and again, which ReadPoint
