@@ -106,7 +106,13 @@ int OpenForReading(const std::string& path, bool& regular) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         // No file by that name: a directory is none.
         errno = EISDIR;
@@ -503,22 +509,35 @@ bool FolderLock::Acquire(const std::string& path, int waitMs) {
         // An interrupt waits until the lock file, if it is made ours here,
         // is among the names to remove.
         InterruptsHeld deferred;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        // Created here, or there already: a file made here is removed again
+        // where the lock cannot be had.
+        bool created = true;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            // Removed by the run that held it in between: made afresh.
+            if (fd < 0 && errno == ENOENT) continue;
+        }
         if (fd < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        struct stat held;
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        const auto fail = [&](int error) {
             ::close(fd);
-            errno = EACCES;  // a name of ours taken by something else
+            if (created) ::unlink(path.c_str());
+            errno = error;
             return false;
-        }
+        };
+        struct stat held;
+        if (::fstat(fd, &held) != 0) return fail(errno);
+        if (!S_ISREG(held.st_mode)) return fail(EACCES);  // a name of ours taken by something else
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // The run that held it may have removed the file in between: the
             // lock counts only on the file that the name still names.
             struct stat named;
-            if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            if (::stat(path.c_str(), &named) != 0 && errno != ENOENT) return fail(errno);
+            if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
                 handle_ = fd;
                 path_ = path;
                 cleanupSlot_ = AddInterruptCleanup(path);
@@ -528,11 +547,8 @@ bool FolderLock::Acquire(const std::string& path, int waitMs) {
             continue;
         }
         const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR) return fail(error);
         ::close(fd);
-        if (error != EWOULDBLOCK && error != EINTR) {
-            errno = error;
-            return false;
-        }
         struct timespec now;
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         const long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
@@ -688,10 +704,6 @@ bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 }  // namespace
 
@@ -700,17 +712,36 @@ namespace {
 // The names in directory dir (prefix, "" for the current one) that spell
 // part ignoring ASCII case: part itself first where it exists, then the
 // others in byte order.
-std::vector<std::string> CaseVariants(const std::string& dir, const std::string& part) {
+// A directory that cannot be read (other than by being missing) sets failed
+// to its error: a failing device must not pass for a missing file.
+std::vector<std::string> CaseVariants(const std::string& dir, const std::string& part, int& failed) {
     std::vector<std::string> names;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return names;
-    while (struct dirent* entry = ::readdir(d)) {
+    DIR* d;
+    do {
+        d = ::opendir(dir.empty() ? "." : dir.c_str());
+    } while (d == nullptr && errno == EINTR);
+    if (d == nullptr) {
+        if (!LastFailureIsMissing()) failed = errno;
+        return names;
+    }
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = ::readdir(d);
+        if (entry == nullptr) {
+            if (errno != 0) failed = errno;
+            break;
+        }
         std::string name(entry->d_name);
         if (name != part && AsciiEqualIgnoringCase(name, part)) names.push_back(name);
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
-    if (Exists(dir + part)) names.insert(names.begin(), part);
+    struct stat st;
+    if (::lstat((dir + part).c_str(), &st) == 0) {
+        names.insert(names.begin(), part);
+    } else if (!LastFailureIsMissing()) {
+        failed = errno;
+    }
     return names;
 }
 
@@ -732,7 +763,7 @@ bool FindRest(const std::vector<std::string>& parts, std::size_t next, std::stri
         return FindRest(parts, next + 1, found, file, failed);
     }
     const std::size_t keep = found.size();
-    for (const std::string& name : CaseVariants(found, part)) {
+    for (const std::string& name : CaseVariants(found, part, failed)) {
         found += name + separator;
         if (FindRest(parts, next + 1, found, file, failed)) return true;
         found.resize(keep);

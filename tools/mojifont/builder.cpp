@@ -49,6 +49,16 @@ public:
                 throw Failure("cannot write " + targets_[i] + ": " + Reason(error));
             }
         }
+        // The old first file keeps a second name until both renames are
+        // done, so that a second rename that fails can put it back: the pair
+        // on disk is then the old one (or none, where there was none).
+        const std::string first = platform::FollowLinks(targets_[0]);
+        std::string backup;
+        if (platform::KindOf(first) == platform::Kind::Regular) {
+            backup = first + "." + platform::UnpredictableTag() + ".tmp";
+            if (!platform::LinkFile(first, backup)) backup.clear();
+        }
+        const int backupSlot = backup.empty() ? -1 : platform::AddInterruptCleanup(backup);
         // A rename that was done, but after which the folder could not be
         // forced to the disk, is followed by the other one all the same: the
         // folder then holds the whole new pair, if perhaps not yet on the disk.
@@ -61,9 +71,20 @@ public:
                 if (unsynced == 0) unsynced = error != 0 ? error : EIO;
                 continue;
             }
-            if (i == 0) throw Failure("cannot write " + targets_[0] + ": " + Reason(error));
+            if (i == 0) {
+                DropBackup(backup, backupSlot);
+                throw Failure("cannot write " + targets_[0] + ": " + Reason(error));
+            }
+            const bool restored = backup.empty() ? platform::RemoveFile(first) : platform::ReplaceFile(backup, first);
+            if (restored) {
+                platform::RemoveInterruptCleanup(backupSlot);
+                throw Failure("cannot write " + targets_[1] + ": " + Reason(error) + "; " + targets_[0] +
+                              (backup.empty() ? " is not written either" : " is the old one again"));
+            }
+            DropBackup(backup, backupSlot);
             throw Failure(targets_[0] + " is written, but " + targets_[1] + " could not be replaced: " + Reason(error));
         }
+        DropBackup(backup, backupSlot);
         if (unsynced != 0) {
             throw Failure(targets_[0] + " and " + targets_[1] + " are written, but their folder could not be forced " +
                           "to the disk: " + Reason(unsynced));
@@ -71,6 +92,12 @@ public:
     }
 
 private:
+    static void DropBackup(const std::string& backup, int slot) {
+        if (backup.empty()) return;
+        platform::RemoveFile(backup);
+        platform::RemoveInterruptCleanup(slot);
+    }
+
     std::string targets_[2];
     platform::ReplacingFile files_[2];
 };

@@ -221,9 +221,10 @@ TEST(ReplacedPair, FaultsAtTheRenames) {
     // Faults injected by strace at the renames and at the folder's syncs
     // that follow them (the files' own syncs are the first two). SIGKILL is
     // delivered as the rename is entered, before it is done: killed at the
-    // first, the old pair and both temporary files are found; at the second,
+    // first, the old pair and the temporary files are found; at the second,
     // the new .qs1 beside the old .qs2, with the .qs2's temporary file. A
-    // failed rename is reported and removes the temporary files; a folder
+    // failed rename is reported, puts the old pair back and removes the
+    // temporary files; a folder
     // that cannot be forced to the disk after a rename does not keep the
     // other rename from following. The next run puts the new pair in place
     // and removes what was left.
@@ -240,11 +241,14 @@ TEST(ReplacedPair, FaultsAtTheRenames) {
         const char* errors;
     };
     const Case cases[] = {
-        {"/^rename:signal=SIGKILL:when=1", 128 + SIGKILL, "old pair", {"f.qs1.", "f.qs2."}, ""},
-        {"/^rename:signal=SIGKILL:when=2", 128 + SIGKILL, "new .qs1, old .qs2", {"f.qs2."}, ""},
+        // Besides the new files' temporary ones, the old .qs1 under a second
+        // name until both renames are done.
+        {"/^rename:signal=SIGKILL:when=1", 128 + SIGKILL, "old pair", {"f.qs1.", "f.qs1.", "f.qs2."}, ""},
+        {"/^rename:signal=SIGKILL:when=2", 128 + SIGKILL, "new .qs1, old .qs2", {"f.qs1.", "f.qs2."}, ""},
         {"/^rename:error=EIO:when=1", 1, "old pair", {}, "mojifont: cannot write f.qs1: Input/output error\n"},
-        {"/^rename:error=EIO:when=2", 1, "new .qs1, old .qs2", {},
-         "mojifont: f.qs1 is written, but f.qs2 could not be replaced: Input/output error\n"},
+        // The old .qs1 is put back.
+        {"/^rename:error=EIO:when=2", 1, "old pair", {},
+         "mojifont: cannot write f.qs2: Input/output error; f.qs1 is the old one again\n"},
         {"fsync:error=EIO:when=3+", 1, "new pair", {},
          "mojifont: f.qs1 and f.qs2 are written, but their folder could not be forced to the disk: "
          "Input/output error\n"},
