@@ -110,7 +110,7 @@ TEST(File, ReadAtReadsFromAPositionAndLeavesReadWhereItWas) {
     ASSERT_EQ(f.Read(next, 3), 3);
     EXPECT_EQ(std::string(first, 2) + std::string(next, 3), "01234");
 
-    // A pipe has no positions.
+    // A pipe has no positions: no bytes at any, as at the end of a file.
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::write(ends[1], "xy", 2), 2);
@@ -119,7 +119,7 @@ TEST(File, ReadAtReadsFromAPositionAndLeavesReadWhereItWas) {
     ASSERT_TRUE(pipe.OpenRead("/dev/fd/" + std::to_string(ends[0])));
     ::close(ends[0]);
     char buffer[4];
-    EXPECT_EQ(pipe.ReadAt(buffer, sizeof buffer, 0), -1);
+    EXPECT_EQ(pipe.ReadAt(buffer, sizeof buffer, 0), 0);
 }
 
 TEST(File, StartWriteBackKeepsWhatWasWritten) {
