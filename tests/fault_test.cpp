@@ -330,14 +330,14 @@ TEST_P(FaultRunWorkers, OpenFileLimitSweep) {
     // list or a font "not found"; the workers that cannot open their fonts
     // are left out, so the run completes wherever the converter alone
     // would.
+    // Under the sanitizers a run that fails for want of descriptors cannot
+    // throw: the type check of the thrown object needs descriptors of its
+    // own (a pipe) and finds none, so the sanitizer ends the run.
+    if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own at every limit tried";
     const std::string host = Selection(100);
     const std::string complete = Reference(host, {"-C1"});
     std::map<std::string, int> states;
-    // Under the sanitizers a run that fails for want of descriptors cannot
-    // throw: the type check of the thrown object needs two descriptors of
-    // its own (a pipe) and finds none. There only the limits the run gets
-    // through are tried.
-    const int lowest = kSanitized ? 7 : 3;
+    const int lowest = 3;
     for (int limit = lowest; limit <= 24; ++limit) {
         SCOPED_TRACE("open file limit " + std::to_string(limit));
         Host(host);
@@ -364,9 +364,7 @@ TEST_P(FaultRunWorkers, OpenFileLimitSweep) {
     for (const auto& st : states) summary += " status " + st.first + ": " + std::to_string(st.second) + ";";
     std::printf("[ faults ] %s: open file limits %d to 24;%s\n", Label().c_str(), lowest, summary.c_str());
     EXPECT_GT(states["0 converted"], 0);
-    if (!kSanitized) {
-        EXPECT_GT(states["4 kept aside"], 0);
-    }
+    EXPECT_GT(states["4 kept aside"], 0);
 }
 
 TEST_F(FaultRun, PlantedNamesAreNeverWrittenThrough) {

@@ -259,7 +259,8 @@ TEST(ReplacedPair, FaultsAtTheRenames) {
         WriteOldPair(dir.path());
         RunOptions options;
         options.cwd = dir.path();
-        options.env = {"LC_ALL=C"};
+        // The leak check of a sanitized build cannot work under strace.
+        options.env = {"LC_ALL=C", "ASAN_OPTIONS=detect_leaks=0"};
         options.captureStderr = true;
         options.timeoutMs = 120000;
         const RunResult r = testing_support::Run(
