@@ -187,10 +187,11 @@ bool ExchangeSession::WritePlaceholder(std::string_view reason, IoOp& failed) {
 }
 
 void ExchangeSession::CreatePending() {
+    // From here on an interrupt says so in the placeholder (which stands as
+    // "jwc_temp.txt" now), and removes the pending file once it is there.
+    platform::SetInterruptMessage(kExchangeFile, PlaceholderLine(FailureReason(255)));
     if (!pending_.Begin(kExchangeFile, false)) util::FailIo(IoOp::Create);
     outgoing_.Attach(std::move(pending_.file()), kWriteBackEvery);
-    // An interrupt removes the pending file and says so in the placeholder.
-    platform::SetInterruptMessage(kExchangeFile, PlaceholderLine(FailureReason(255)));
 }
 
 void ExchangeSession::WriteMessage(std::string_view kind, std::string_view text) {
