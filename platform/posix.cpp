@@ -284,7 +284,10 @@ Probe ProbeForReading(const std::string& path) {
 
 bool AlreadyExists() { return errno == EEXIST; }
 
-bool LastFailureIsMissing() { return errno == ENOENT || errno == ENOTDIR || errno == EISDIR; }
+// A name too long for the system names no file either.
+bool LastFailureIsMissing() {
+    return errno == ENOENT || errno == ENOTDIR || errno == EISDIR || errno == ENAMETOOLONG;
+}
 
 Kind KindOf(const std::string& path) {
     struct stat st;

@@ -674,7 +674,9 @@ bool AlreadyExists() {
 
 bool LastFailureIsMissing() {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == kFoundDirectory;
+    // A name too long for the system names no file either.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == kFoundDirectory ||
+           error == ERROR_FILENAME_EXCED_RANGE;
 }
 
 Kind KindOf(const std::string& path) {
