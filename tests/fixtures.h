@@ -198,8 +198,11 @@ inline void PutHostFile(const std::string& dir, const std::string& bytes) {
 // True once a run has put its placeholder in the host file's place and
 // begun its result.
 inline bool ResultBegun(const std::string& dir) {
+    // The placeholder first: the temporary file it was written to is gone
+    // once it stands as "jwc_temp.txt", so a temporary file seen after that
+    // is the result's.
     const std::string exchange = dir + "/jwc_temp.txt";
-    return PendingFileExists(dir) && PathExists(exchange) && IsPlaceholderLine(ReadFile(exchange));
+    return PathExists(exchange) && IsPlaceholderLine(ReadFile(exchange)) && PendingFileExists(dir);
 }
 
 inline std::string Repeat(const std::string& piece, std::size_t times) {
