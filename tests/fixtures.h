@@ -201,8 +201,12 @@ inline bool ResultBegun(const std::string& dir) {
     // The placeholder first: the temporary file it was written to is gone
     // once it stands as "jwc_temp.txt", so a temporary file seen after that
     // is the result's.
+    // Read only as a plain file: the host's file may be a FIFO that the
+    // test itself feeds.
     const std::string exchange = dir + "/jwc_temp.txt";
-    return PathExists(exchange) && IsPlaceholderLine(ReadFile(exchange)) && PendingFileExists(dir);
+    struct stat st;
+    return ::lstat(exchange.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsPlaceholderLine(ReadFile(exchange)) &&
+           PendingFileExists(dir);
 }
 
 inline std::string Repeat(const std::string& piece, std::size_t times) {
