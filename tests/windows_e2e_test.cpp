@@ -220,6 +220,8 @@ public:
                      RunOptions options = RunOptions()) const {
         options.cwd = dir_ / "work";
         options.env.push_back("LC_ALL=" + locale);
+        // Wine's own complaints, if any, go with the result.
+        if (windows_) options.captureStderr = true;
         if (windows_) return testing_support::RunUnderWine(programPath_, args, options);
         return testing_support::Run(programPath_, args, options);
     }
@@ -269,7 +271,7 @@ struct Pair {
 };
 
 void ExpectSameRun(const RunResult& onLinux, const RunResult& onWindows) {
-    EXPECT_EQ(onWindows.status, onLinux.status);
+    EXPECT_EQ(onWindows.status, onLinux.status) << "standard error under Wine: " << onWindows.errors;
     EXPECT_EQ(onWindows.output, onLinux.output);
 }
 
@@ -1050,7 +1052,8 @@ TEST_F(WindowsEndToEnd, ConfigurationFoundBesideTheProgramWhereverItLies) {
         });
         const RunResult xyLinux = dumper->onLinux.Run({"AB"});
         const RunResult xyWindows = dumper->onWindows.Run({"AB"});
-        EXPECT_NE(xyWindows.output.find("E+00"), std::string::npos) << xyWindows.output;
+        EXPECT_NE(xyWindows.output.find("E+00"), std::string::npos)
+            << xyWindows.output << "\nstatus " << xyWindows.status << ", standard error: " << xyWindows.errors;
         ExpectSameRun(xyLinux, xyWindows);
 
         auto converter = std::make_unique<Pair>("mojicad");
@@ -1085,7 +1088,8 @@ struct BothPrograms {
     void ExpectSameAsLinux(const std::string& windowsLocale) {
         const RunResult xyLinux = dumper.onLinux.RunRaw({"AB"}, "C");
         const RunResult xyWindows = dumper.onWindows.RunRaw({"AB"}, windowsLocale);
-        EXPECT_NE(xyWindows.output.find("E+00"), std::string::npos) << xyWindows.output;
+        EXPECT_NE(xyWindows.output.find("E+00"), std::string::npos)
+            << xyWindows.output << "\nstatus " << xyWindows.status << ", standard error: " << xyWindows.errors;
         ExpectSameRun(xyLinux, xyWindows);
 
         ExpectSameRun(converter.onLinux.RunRaw({"-C1"}, "C"), converter.onWindows.RunRaw({"-C1"}, windowsLocale));
