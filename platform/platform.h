@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace platform {
 // where one native error means different things on reading and writing.
 enum class IoOp { Open, Create, Read, Write, Close, Rename, Delete, Seek, Lock };
 
-// The run-time error number (the classic DOS code of the same meaning) for
-// the last failed operation of the calling thread.
+// The run-time error number of the same meaning (see the run-time error
+// numbers in README.md) for the last failed operation of the calling thread.
 int LastErrorNumber(IoOp op);
 
 // Run-time error number for a native error code (errno on POSIX).
@@ -58,10 +59,13 @@ public:
     // Reads up to size bytes; the count read, 0 at the end, -1 on failure.
     // Interrupted reads are retried.
     long Read(void* buffer, std::size_t size);
-    // Reads up to size bytes from an absolute position, in one call, without
-    // moving the position that Read goes on from: the count read, 0 at or
-    // past the end and for a file that has no positions (a pipe), -1 on
-    // failure (a device error). Interrupted reads are retried.
+    // Reads up to size bytes from an absolute position, in one call: the
+    // count read, 0 at or past the end and for a file that has no positions
+    // (a pipe), -1 on failure (a device error). Interrupted reads are
+    // retried. Where Read goes on from afterwards differs: on POSIX it has
+    // not moved, on Windows it follows the bytes read (a synchronous handle's
+    // position moves with a read at an offset), so a file is read by one of
+    // the two alone.
     long ReadAt(void* buffer, std::size_t size, std::uint64_t position);
     // Writes all bytes or fails; a short write counts as failed with the
     // "disk full" error (see LastErrorNumber).
@@ -293,10 +297,12 @@ void InstallInterruptHandler();
 // slots are taken (the name is then not removed).
 int AddInterruptCleanup(const std::string& path);
 void RemoveInterruptCleanup(int slot);
-// Called first in every thread the program starts besides its main one: the
-// interrupts go to the main thread alone (POSIX), whose handler then never
-// runs while that thread changes what it removes.
-void KeepInterruptsFromThisThread();
+// Runs start, which starts the program's worker threads, with the interrupts
+// blocked in the calling thread (POSIX), then unblocks them again: the new
+// threads begin with them blocked and keep them so, and the interrupts go to
+// the main thread alone, whose handler then never runs while that thread
+// changes what it removes.
+void StartThreadsWithoutInterrupts(const std::function<void()>& start);
 // The file whose content an interrupt replaces by bytes (the exchange's
 // placeholder, which then says that the run was interrupted); empty path:
 // none.

@@ -22,7 +22,7 @@ namespace platform {
 
 namespace {
 
-// errno -> the run-time error number (the classic DOS code) of the same meaning.
+// errno -> the run-time error number of the same meaning.
 struct ErrorMapping {
     int native;
     int number;
@@ -852,7 +852,7 @@ extern "C" void OnInterrupt(int signal) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signal);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(signal);
     ::_exit(128 + signal);
 }
@@ -899,11 +899,9 @@ void RemoveInterruptCleanup(int slot) {
     gCleanupUsed[slot] = 0;
 }
 
-void KeepInterruptsFromThisThread() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kEndSignals) sigaddset(&set, signal);
-    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+void StartThreadsWithoutInterrupts(const std::function<void()>& start) {
+    InterruptsHeld held;
+    start();
 }
 
 void SetInterruptMessage(const std::string& path, const std::string& bytes) {

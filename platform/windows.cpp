@@ -34,10 +34,9 @@ namespace {
 // application's own code, which no system error has.
 constexpr DWORD kFoundDirectory = 0x20000000u | ERROR_DIRECTORY;
 
-// GetLastError codes -> the run-time error numbers (the classic DOS codes). The codes
-// below 32 are the DOS codes themselves, which Windows kept for the same
-// causes; the device errors 19 to 31 are the DOS critical errors 0 to 12,
-// which were reported as 150 to 162.
+// GetLastError codes -> the run-time error numbers. The codes below 32 are
+// the run-time error numbers themselves, for the same causes; the device
+// errors 19 to 31 are the run-time errors 150 to 162.
 struct ErrorMapping {
     DWORD native;
     int number;
@@ -295,7 +294,8 @@ long File::ReadAt(void* buffer, std::size_t size, std::uint64_t position) {
     // A pipe or a console has no positions: no bytes at any.
     if (::GetFileType(ToHandle(handle_)) != FILE_TYPE_DISK) return 0;
     // On a handle opened for synchronous use the offset in OVERLAPPED is
-    // where the read starts, and the call waits for it.
+    // where the read starts, the call waits for it, and the handle's
+    // position moves to the end of the bytes read (see File::ReadAt).
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(position);
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
@@ -987,7 +987,7 @@ void RemoveInterruptCleanup(int slot) {
 
 // The handler has a thread of its own and waits for the lock: no thread
 // needs to keep interrupts away.
-void KeepInterruptsFromThisThread() {}
+void StartThreadsWithoutInterrupts(const std::function<void()>& start) { start(); }
 
 void SetInterruptMessage(const std::string& path, const std::string& bytes) {
     const std::wstring wide = Wide(path);

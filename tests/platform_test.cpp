@@ -1,10 +1,13 @@
 // The POSIX side of the platform layer.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,42 @@ TEST(CommandWords, BytesUpToBlankSeparateWordsInsideArguments) {
     std::vector<std::string> expected = {"ab", "cd", "-W5", "x", "\"q\"", "\x82\xa0", "\x7f"};
     EXPECT_EQ(platform::CommandWords(6, argv), expected);
     EXPECT_TRUE(platform::CommandWords(1, argv).empty());
+}
+
+// Whether each end signal is blocked in the calling thread.
+std::string EndSignalsBlocked() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    std::string blocked;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) blocked += sigismember(&mask, signal) ? 'y' : 'n';
+    return blocked;
+}
+
+TEST(StartThreadsWithoutInterrupts, NewThreadsBeginWithTheEndSignalsBlockedAndTheCallerGetsItsMaskBack) {
+    // The caller's own mask, whatever it holds, comes back: here SIGTERM
+    // blocked before.
+    sigset_t term, before;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &term, &before), 0);
+    std::string inThread, inCaller;
+    std::thread worker;
+    platform::StartThreadsWithoutInterrupts([&] {
+        inCaller = EndSignalsBlocked();
+        worker = std::thread([&] { inThread = EndSignalsBlocked(); });
+    });
+    worker.join();
+    const std::string after = EndSignalsBlocked();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    EXPECT_EQ(inThread, "yyy");
+    EXPECT_EQ(inCaller, "yyy");
+    EXPECT_EQ(after, "nyn");
+
+    // A start that throws gives the caller its mask back too.
+    const std::string initial = EndSignalsBlocked();
+    EXPECT_THROW(platform::StartThreadsWithoutInterrupts([] { throw std::runtime_error("no thread"); }),
+                 std::runtime_error);
+    EXPECT_EQ(EndSignalsBlocked(), initial);
 }
 
 TEST(LocaleIsUtf8, ReadsTheFirstSetVariable) {
@@ -54,7 +93,7 @@ TEST(LocaleIsUtf8, ReadsTheFirstSetVariable) {
     ::unsetenv("LANG");
 }
 
-TEST(ErrorNumbers, MapErrnoToTheOldCodes) {
+TEST(ErrorNumbers, MapErrnoToTheRunTimeErrorNumbers) {
     using platform::IoOp;
     struct Case {
         IoOp op;

@@ -52,12 +52,9 @@ OrderedMap::OrderedMap(const OrderedMapShape& shape, OrderedStage& stage)
     callerWakes_.reserve(static_cast<std::size_t>(workers));
     threads_.reserve(static_cast<std::size_t>(workers));
     try {
-        for (int i = 0; i < workers; ++i) {
-            threads_.emplace_back([this, i] {
-                platform::KeepInterruptsFromThisThread();
-                Work(i);
-            });
-        }
+        platform::StartThreadsWithoutInterrupts([&] {
+            for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
+        });
     } catch (...) {
         Stop();
         throw;
