@@ -2,13 +2,14 @@
 # The main job on the default fonts: builds the programs, makes the stroke
 # fonts GOTHIC and MINCHO from IPA Gothic and IPA Mincho beside them with the
 # two configuration files that name them, then runs mojixy on a Japanese text,
-# mojicad on the sample exchange file, and mojisvg on both results.
+# mojicad on the sample exchange file, mojisvg on both results, and mojidxf
+# on a text and on the sample exchange file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build >/dev/null
-cmake --build build -j "$jobs" --target mojicad mojixy mojifont mojisvg fonts
+cmake --build build -j "$jobs" --target mojicad mojixy mojidxf mojifont mojisvg fonts
 bin=$PWD/build/bin
 out=$PWD/build/demo
 rm -rf "$out"
@@ -34,6 +35,18 @@ records=$(grep -c '^ ' "$out/host/jwc_temp.txt" || true)
 [ "$records" -gt 0 ] || fail "mojicad wrote no line records; its report: $(grep -a '^he' "$out/host/jwc_temp.txt" || echo none)"
 "$bin/mojisvg" -o "$out/mojicad.svg" "$out/host/jwc_temp.txt"
 
+# mojidxf: a text, and the sample's text items, as DXF drawings (the fonts
+# found beside the program); each must hold outline polylines.
+LC_ALL=C.UTF-8 "$bin/mojidxf" --font "$bin/GOTHIC" --width 10 -o "$out/mojidxf.dxf" "文字を線に" "ABC"
+LC_ALL=C.UTF-8 "$bin/mojidxf" --font "$bin/GOTHIC" --exchange samples/jwc_temp.txt -o "$out/mojidxf-exchange.dxf"
+polylines=0
+for f in "$out/mojidxf.dxf" "$out/mojidxf-exchange.dxf"; do
+  n=$(grep -c '^LWPOLYLINE'"$cr"'\?$' "$f" || true)
+  [ "$n" -gt 0 ] || fail "mojidxf drew no polylines in $f; it begins: $(head -c 300 "$f")"
+  polylines=$((polylines + n))
+done
+
 echo "Fonts and configuration files: $bin/{GOTHIC,MINCHO}.qs{1,2}, $bin/mojicad.cfg, $bin/mojixy.cfg"
 echo "mojixy:  $points points in $out/mojixy.txt, picture $out/mojixy.svg"
 echo "mojicad: $records line records in $out/host/jwc_temp.txt, picture $out/mojicad.svg"
+echo "mojidxf: $polylines polylines in $out/mojidxf.dxf and $out/mojidxf-exchange.dxf"
