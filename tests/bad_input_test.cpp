@@ -143,18 +143,6 @@ long Milliseconds(std::chrono::steady_clock::duration d) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // How far a run's peak resident size may exceed that of a run on a tiny
 // input: far less than any of the large inputs. Under the sanitizers, which
 // keep freed memory in quarantine (the test process's too, which the
@@ -205,7 +193,7 @@ protected:
     }
 
     static void ExpectFlat(const Timed& t, long baselineKb) {
-        if (kSanitized) return;
+        if (testing_support::kSanitized) return;
         EXPECT_LT(t.run.peakRssKb, baselineKb + kFlatMemoryKb) << "a tiny input's run: " << baselineKb << " KiB";
     }
 

@@ -33,12 +33,6 @@ using namespace fixtures;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 std::string RuntimeError(int number, const char* place) {
     char line[64];
     std::snprintf(line, sizeof line, "Runtime error %03d at 0001:%s.\r\n", number, place);
@@ -333,7 +327,7 @@ TEST_P(FaultRunWorkers, OpenFileLimitSweep) {
     // Under the sanitizers a run that fails for want of descriptors cannot
     // throw: the type check of the thrown object needs descriptors of its
     // own (a pipe) and finds none, so the sanitizer ends the run.
-    if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own at every limit tried";
+    if (testing_support::kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own at every limit tried";
     const std::string host = Selection(100);
     const std::string complete = Reference(host, {"-C1"});
     std::map<std::string, int> states;

@@ -61,18 +61,6 @@ bool FullSweep() {
 // which the faults then hit instead of the program's, and which end the run
 // by the sanitizer's check rather than the program's handling. The sweeps
 // are made in the plain build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // strace on the test's PATH (or in /usr/bin), empty when there is none.
 std::string StraceProgram() {
     const char* path = std::getenv("PATH");
@@ -290,7 +278,7 @@ constexpr int kSelectionBlocks = 20;
 class SyscallSweep : public InstalledPrograms {
 protected:
     void SetUp() override {
-        if (kSanitized) GTEST_SKIP() << "the sweeps run in the build without the sanitizers";
+        if (testing_support::kSanitized) GTEST_SKIP() << "the sweeps run in the build without the sanitizers";
         strace_ = StraceProgram();
         if (strace_.empty()) {
             if (InCi()) FAIL() << "strace is not installed; with CI=true the system-call sweeps must run";

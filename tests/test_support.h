@@ -8,6 +8,20 @@
 
 namespace testing_support {
 
+// Whether the tests run under AddressSanitizer, which needs descriptors and
+// memory of its own and slows system calls down.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // A fresh temporary directory, removed with everything in it at the end.
 class TempDir {
 public:
@@ -67,6 +81,12 @@ struct RunOptions {
     // Where >= 0: the most descriptors the program may have open
     // (RLIMIT_NOFILE), the three standard ones among them.
     int openFileLimit = -1;
+    // Where >= 0: the most processes and threads the program's user may
+    // have (RLIMIT_NPROC), set after unprivileged has taken effect, so that
+    // the program itself starts but a thread it starts beyond the limit
+    // does not. It binds only a user without privileges: as root, set
+    // unprivileged as well.
+    int processLimit = -1;
     // When the tests run as root: run the program as the user and group 65534
     // without supplementary groups, so that file permissions bind. Status
     // kCannotDropPrivileges where the system refuses.
