@@ -1,7 +1,10 @@
 # The Debian package: `cpack -G DEB` in the build directory, after a full
 # build, makes moji_<version>_<arch>.deb holding what cmake --install puts
-# under the prefix /usr (see install.cmake): the programs with mojicad.cfg and
-# mojixy.cfg in /usr/bin, the fonts and both licences in /usr/share/moji.
+# under the prefix /usr (see install.cmake): the programs in /usr/bin,
+# mojicad.cfg and mojixy.cfg in /etc/moji (conffiles: dpkg keeps a user's
+# edits over an upgrade), the fonts and both licences in /usr/share/moji,
+# copyright and changelog.gz in /usr/share/doc/moji, the manual pages in
+# /usr/share/man. lintian's remaining findings are explained in README.md.
 # The dependencies come from dpkg-shlibdeps (package dpkg-dev): libc6,
 # libfreetype6 and libstdc++6 for mojifont; mojicad, mojixy and mojidxf need
 # none where they are linked statically (MOJI_STATIC), else libc6 alone
@@ -36,7 +39,8 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 # CPack runs the install with the prefix /usr and DESTDIR pointing into its
-# staging tree, so that the configuration files name /usr/share/moji.
+# staging tree, so that the configuration files name /usr/share/moji and
+# lie in /etc/moji.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOJI_PACKAGE_MAINTAINER}")
@@ -44,5 +48,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Control files with the modes dpkg-deb gives them (0644, scripts 0755).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+if(MOJI_FONT_FILES)
+  # The configuration files in /etc are conffiles (install.cmake puts them
+  # in /etc/moji for the prefix /usr).
+  file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "/etc/moji/mojicad.cfg\n/etc/moji/mojixy.cfg\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
+endif()
 
 include(CPack)

@@ -1,6 +1,7 @@
 # Writes mojicad.cfg and mojixy.cfg into CONFIG_DIR, naming the default fonts
-# in FONT_DIR. Where the fonts lie beside the programs, by their names alone
-# (a name without a directory is looked up beside the program); elsewhere by
+# in FONT_DIR. Where the fonts lie beside the configuration files (the build's
+# bin/, beside the programs), by their names alone (a name without a
+# directory is looked up beside the program); elsewhere by
 # full path (the converter runs in the host's directory), in double quotes
 # where the path holds a blank.
 if(NOT FONT_DIR OR NOT CONFIG_DIR)
@@ -11,7 +12,8 @@ string(ASCII 13 cr)
 set(crlf "${cr}\n")
 get_filename_component(font_dir "${FONT_DIR}" ABSOLUTE)
 get_filename_component(config_dir "${CONFIG_DIR}" ABSOLUTE)
-# DESTDIR stages an install: the programs will lie in INSTALLED_CONFIG_DIR.
+# DESTDIR stages an install: the configuration files will lie in
+# INSTALLED_CONFIG_DIR.
 if(INSTALLED_CONFIG_DIR)
   get_filename_component(config_dir "${INSTALLED_CONFIG_DIR}" ABSOLUTE)
 endif()

@@ -8,7 +8,8 @@
 # fonts-ipafont-mincho) and the second source font of the mojifont tests
 # (fonts-dejavu-core), and strace, which fails system calls one by one in the
 # fault tests. Elsewhere (no dpkg-query or apt-get) it names the
-# packages and fails: install their counterparts by hand.
+# packages and fails: install their counterparts by hand. Where another
+# program holds the package manager's lock, it waits (see below).
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
@@ -39,14 +40,40 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo="sudo"
 fi
+# Another program may hold the package manager's lock (a desktop's automatic
+# updates do, for minutes): wait for it, up to MOJI_APT_LOCK_TIMEOUT seconds
+# (default 600), instead of failing. apt-get install waits by itself
+# (DPkg::Lock::Timeout, saying "Waiting for cache lock ... held by process
+# ..."); apt-get update fails at once where the package lists' lock is held,
+# so it is tried again while its failure names a lock.
+lock_timeout=${MOJI_APT_LOCK_TIMEOUT:-600}
+apt_get() {
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$lock_timeout" "$@"
+}
+apt_update() {
+  local errors status deadline=$((SECONDS + lock_timeout))
+  errors=$(mktemp "${TMPDIR:-/tmp}/moji-apt-update.XXXXXX")
+  while :; do
+    status=0
+    # apt-get's standard error both shown and kept, its status kept (pipefail).
+    { apt_get update 2>&1 1>&3 | tee "$errors" >&2; } 3>&1 || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+      rm -f "$errors"
+      return "$status"
+    fi
+    echo "install-deps.sh: another program holds the package manager's lock (see above; a desktop's" \
+         "automatic updates, perhaps): waiting for it, $((deadline - SECONDS)) s left (MOJI_APT_LOCK_TIMEOUT)" >&2
+    sleep 5
+  done
+}
 # The package lists are fetched once per machine boot, not by every script.
 marker="${TMPDIR:-/tmp}/moji-apt-updated"
 if [ ! -e "$marker" ]; then
-  $sudo apt-get update
+  apt_update
   touch "$marker"
 fi
-if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"; then
+if ! apt_get install -y "${missing[@]}"; then
   # Lists from an earlier day may name packages that are gone: fetch anew once.
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+  apt_update
+  apt_get install -y "${missing[@]}"
 fi
