@@ -113,16 +113,16 @@ void SplitAt(std::string_view data, char separator, std::string_view& before, st
     }
 }
 
-std::vector<std::string> TextFileLines(std::string_view bytes) {
+std::vector<std::string> TextFileLines(std::string_view bytes, bool lineFeedEnds) {
     bytes = bytes.substr(0, bytes.find('\x1A'));
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\r', pos);
+        std::size_t end = bytes.find_first_of(lineFeedEnds ? "\r\n" : "\r", pos);
         if (end == std::string_view::npos) end = bytes.size();
         lines.emplace_back(bytes.substr(pos, std::min<std::size_t>(end - pos, 255)));
         pos = end + 1;
-        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+        if (end < bytes.size() && bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
     }
     return lines;
 }

@@ -37,9 +37,10 @@ std::string Capture(const std::function<void(util::OutputBuffer&)>& write);
 void SplitAt(std::string_view data, char separator, std::string_view& before, std::string_view& after);
 
 // The lines of a text file as the programs read them: a line ends at CR, an
-// LF right after the CR belongs to it; each keeps its first 255 bytes; the
-// file ends at its end or at the first Ctrl-Z.
-std::vector<std::string> TextFileLines(std::string_view bytes);
+// LF right after the CR belongs to it (with lineFeedEnds, as in a
+// configuration file, an LF alone ends a line too); each keeps its first 255
+// bytes; the file ends at its end or at the first Ctrl-Z.
+std::vector<std::string> TextFileLines(std::string_view bytes, bool lineFeedEnds = false);
 
 // Bytes as a printable C string literal body, for failure messages.
 std::string Escaped(std::string_view bytes, std::size_t limit = 400);

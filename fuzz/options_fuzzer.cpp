@@ -17,7 +17,8 @@
 // STEP option set it, the text within 255 bytes, the font base name from the
 // last FONT option in upper case, its double quotes taken off). A UTF-8
 // byte-order mark at the start of a configuration file is no part of its
-// first line; a name in double quotes may hold blanks. The check for UTF-8
+// first line, and its lines end at CR, CR LF or LF alone; a name in double
+// quotes may hold blanks. The check for UTF-8
 // that decides how a configuration file is read agrees with a decoding by
 // code point arithmetic.
 #include <cmath>
@@ -58,11 +59,11 @@ std::string Upper(std::string_view text) {
 }
 
 // The lines of a configuration file: a byte-order mark at its start is no
-// part of the first line.
+// part of the first line; an LF alone ends a line as CR and CR LF do.
 std::vector<std::string> ConfigLines(std::string_view config) {
     config = config.substr(0, config.find('\x1A'));
     if (config.substr(0, 3) == "\xEF\xBB\xBF") config.remove_prefix(3);
-    return fuzz_support::TextFileLines(config);
+    return fuzz_support::TextFileLines(config, true);
 }
 
 // A name as the lines write it: between double quotes, or up to the first
@@ -171,7 +172,7 @@ void CheckConverter(const std::vector<std::string>& words, std::string_view conf
     ::mkdir(directory.c_str(), 0755);
     const std::string path = directory + "/mojicad.cfg";
     fuzz_support::WriteBytes(path, config);
-    FUZZ_CHECK(mojicad::ReadFontList(s, path), "the font list is not found");
+    FUZZ_CHECK(mojicad::ReadFontList(s, {path}) == path, "the font list is not found");
     std::vector<std::string> usable;
     for (const std::string& line : ConfigLines(config)) {
         if (!line.empty() && line[0] != ' ') usable.push_back(line);
@@ -180,7 +181,7 @@ void CheckConverter(const std::vector<std::string>& words, std::string_view conf
     FUZZ_CHECK(s.fontBaseName == expected, "font %d of the list: \"%s\", expected \"%s\"", s.fontNumber,
                Escaped(s.fontBaseName).c_str(), Escaped(expected).c_str());
     fuzz_support::RemovePath(path);
-    FUZZ_CHECK(!mojicad::ReadFontList(s, path), "a font list that does not exist is read");
+    FUZZ_CHECK(mojicad::ReadFontList(s, {path}).empty(), "a font list that does not exist is read");
 }
 
 void CheckDumper(const std::vector<std::string>& words, std::string_view config, bool fromUtf8) {
@@ -199,7 +200,7 @@ void CheckDumper(const std::vector<std::string>& words, std::string_view config,
 
     mojixy::DumperSettings s;
     s.dumpText = "left over";
-    mojixy::ReadDumperSettings(s, words, directory, fromUtf8);
+    mojixy::ReadDumperSettings(s, words, {directory}, fromUtf8);
     if (written) fuzz_support::RemovePath(directory + name);
 
     // The option texts in the order they apply: configuration lines, then

@@ -33,20 +33,30 @@ std::string FontFileMessage(const std::string& name) {
     return message;
 }
 
+// A text word read as Shift-JIS (no UTF-8 locale) that is UTF-8.
+constexpr const char* kTextLooksUtf8 =
+    "the text looks like UTF-8, but the locale is not UTF-8, so it is drawn as Shift-JIS; convert it with iconv "
+    "-t CP932 (or set a UTF-8 locale)";
+
 // A short hint on standard error, where the user would otherwise see nothing.
 void Hint(const std::string& text) { platform::WriteStandardError("mojicad: " + text); }
 
 // Steps from the font list to the end of the drawing run.
 void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
              exchange::ExchangeSession& session, const std::string& programDirectory) {
-    const std::string listPath = programDirectory + "mojicad.cfg";
-    if (!ReadFontList(settings, listPath)) {
+    // Beside the program; where there is none, in the installed layout's
+    // configuration folders.
+    const std::vector<std::string> lists =
+        util::ConfigurationPaths("mojicad.cfg", util::ConfigurationFolders(programDirectory));
+    const std::string listPath = ReadFontList(settings, lists);
+    if (listPath.empty()) {
         session.WriteMessage("he", kNoFontList);
-        Hint("no font list " + listPath);
+        Hint("no font list " + util::ListOfPlaces(lists));
         return;
     }
     // The name is checked as the font reader will open it: in the current
-    // directory, or beside the program where it holds no directory.
+    // directory, or beside the program or in the installed fonts' folder
+    // where it holds no directory.
     const std::string base = util::LocateFontBase(settings.fontBaseName, programDirectory);
     const platform::Probe firstFile = platform::ProbeForReading(platform::FindFileIgnoringCase(base + ".qs1"));
     // A font that is there and cannot be opened (no permission, too many
@@ -69,6 +79,7 @@ void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
         session.WriteMessage("he", kNoText);
     } else {
         if (settings.drawTextCut) Hint("the text was cut to its first 255 bytes");
+        if (settings.drawTextLooksUtf8) Hint(kTextLooksUtf8);
         RunTextMode(converter);
     }
     font.CloseFont();
@@ -77,6 +88,31 @@ void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
              " has lines that end in LF alone, which read as one long line: the exchange file needs CR LF "
              "line ends (unix2dos)");
     }
+}
+
+// The usage: the options, the files, where the font list is read.
+void WriteUsage(util::OutputBuffer& out, const std::string& programDirectory) {
+    static const char* const kLines[] = {
+        "usage: mojicad [-Fn] [-Wn] [-Hn] [-Pn] [-Sn] [-Dn] [-C[n]] [text ...]",
+        "Run by the host program in the folder of its exchange file jwc_temp.txt: draws",
+        "the text at the host's point 1, or with -C every text item of the file, as the",
+        "line segments of its glyphs, and hands the file back with them.",
+        "  -Fn    the font: usable line n of the font list, from 0 (0 to 20)",
+        "  -Wn    cell width of a full-width character (0.01 to 1000, default 10)",
+        "  -Hn    cell height (0.01 to 1000, default: the width)",
+        "  -Pn    slant in degrees (-60 to 60, default 0)",
+        "  -Sn    advance after a full-width character (0 to 1000, default: the width)",
+        "  -D1    vertical writing",
+        "  -C     copy mode: the file's ch and cv records; -C1 also writes the others back",
+        "  --help, /?   this text; no file is read or written",
+        "Options also begin with /. Files: jwc_temp.txt in the current folder, replaced",
+        "by the result; the font list mojicad.cfg (one font base name per line), the",
+    };
+    out.AppendLine(kBanner);
+    for (const char* line : kLines) out.AppendLine(line);
+    out.AppendLine("first of " +
+                   util::ListOfPlaces(util::ConfigurationPaths("mojicad.cfg", util::ConfigurationFolders(programDirectory))) +
+                   ".");
 }
 
 // Why there is no session: no "jwc_temp.txt" here, perhaps one of another case.
@@ -95,6 +131,12 @@ int ConverterMain(const std::vector<std::string>& words, const std::string& prog
                   bool textFromUtf8, util::OutputBuffer& out) {
     ConverterSettings settings;
     ReadCommandLine(settings, words, textFromUtf8);
+    if (settings.help) {
+        // Asked for by a person, never by the host: standard output, as
+        // the banner, and no file is touched.
+        WriteUsage(out, programDirectory);
+        return 0;
+    }
     out.Append(kBanner);
     // On the screen while the run goes on, and kept by a Ctrl-C.
     out.Flush();
@@ -123,6 +165,9 @@ int ConverterMain(const std::vector<std::string>& words, const std::string& prog
         throw;
     } catch (const std::bad_alloc&) {
         session.RecordFailure(203);
+        throw;
+    } catch (const std::exception&) {
+        session.RecordFailure(util::kUnexpectedFailure);
         throw;
     }
     return 0;

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "mojicad/pipeline.h"
+#include "platform/platform.h"
 #include "util/run_stop.h"
+#include "util/text.h"
 
 namespace mojicad {
 
@@ -57,7 +59,7 @@ namespace {
 
 // The records from the first on; the text records drawn here, and from the
 // one after the first kSerialTexts on by the workers where there are any.
-void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline) {
+void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline, std::size_t& utf8Line) {
     ConverterSettings& s = converter.settings;
     exchange::ExchangeState& state = converter.state;
     bool serialOnly = s.copyWorkers <= 1 || converter.fontBase.empty();
@@ -66,6 +68,9 @@ void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline) 
         exchange::ReadRecord(state, converter.session.incoming());
         const exchange::RecordCode rc = state.recordCode;
         if (rc == exchange::code::kHorizontalText || rc == exchange::code::kVerticalText) {
+            if (utf8Line == 0 && util::IsUtf8WithNonAscii(state.recordText)) {
+                utf8Line = converter.session.incoming().LinesRead();
+            }
             s.vertical = rc == exchange::code::kVerticalText;
             const exchange::RealPoint origin{state.recordValues[1], state.recordValues[2]};
             const double angle = DirectionAngle(state.recordValues[3], state.recordValues[4]);
@@ -114,8 +119,9 @@ void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline) 
 void RunCopyMode(Converter& converter) {
     if (converter.settings.echoRecords) converter.session.WriteMessage("hd", "");
     std::unique_ptr<CopyPipeline> pipeline;
+    std::size_t utf8Line = 0;  // the first text item that looks like UTF-8
     try {
-        CopyRecords(converter, pipeline);
+        CopyRecords(converter, pipeline, utf8Line);
     } catch (...) {
         // A stop of the reader's own (a record that cannot be read) comes
         // after everything handed over before it, unless one of those stops
@@ -124,6 +130,12 @@ void RunCopyMode(Converter& converter) {
         throw;
     }
     if (pipeline) pipeline->Finish();
+    // Drawn as Shift-JIS, such a text shows the wrong glyphs without a word.
+    if (utf8Line != 0) {
+        platform::WriteStandardError(std::string("mojicad: ") + exchange::kExchangeFile + " line " +
+                                     std::to_string(utf8Line) +
+                                     " looks like UTF-8; convert it with iconv -t CP932 (the file is Shift-JIS)");
+    }
 }
 
 void RunTextMode(Converter& converter) {

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     platform::PrepareStandardStreams();
     platform::InstallInterruptHandler();
     util::OutputBuffer out;
-    return util::RunProgram(out, [&] {
+    return util::RunProgram("mojicad", out, [&] {
         const std::vector<std::string> words = platform::CommandWords(argc, argv);
         const std::string directory =
             util::ProgramDirectory(platform::ProgramPath(argc > 0 ? argv[0] : nullptr));

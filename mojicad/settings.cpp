@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "font/text_word.h"
+#include "platform/platform.h"
 #include "util/number.h"
 #include "util/ordered_map.h"
 #include "util/text.h"
@@ -56,10 +57,13 @@ void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>
                      bool textFromUtf8) {
     settings = ConverterSettings();
     for (const std::string& word : words) {
-        if (word[0] == '-' || word[0] == '/') {
+        if (word == "--help" || word == "/?" || word == "-?") {
+            settings.help = true;
+        } else if (word[0] == '-' || word[0] == '/') {
             ApplyOption(settings, std::string_view(word).substr(1));
         } else if (word[0] != '=') {
-            const std::string shiftJis = font::TextWordAsShiftJis(word, textFromUtf8);
+            const std::string shiftJis = font::TextWordAsShiftJis(platform::TextOfWord(word), textFromUtf8);
+            if (!textFromUtf8 && util::IsUtf8WithNonAscii(shiftJis)) settings.drawTextLooksUtf8 = true;
             if (settings.drawText.size() + (settings.drawText.empty() ? 0 : 1) + shiftJis.size() > util::kMaxText) {
                 settings.drawTextCut = true;
             }
@@ -75,9 +79,10 @@ int CopyModeWorkers(const char* setting, unsigned cores) {
     return util::WorkerCount(setting, cores, kMaxCopyWorkers);
 }
 
-bool ReadFontList(ConverterSettings& settings, const std::string& path) {
+std::string ReadFontList(ConverterSettings& settings, const std::vector<std::string>& paths) {
     util::TextFileReader list;
-    if (!list.OpenConfigurationIfAny(path)) return false;
+    const std::string path = list.OpenFirstConfiguration(paths);
+    if (path.empty()) return path;
     int counter = 0;
     while (!list.AtEnd()) {
         std::string line = list.ReadLine();
@@ -90,7 +95,7 @@ bool ReadFontList(ConverterSettings& settings, const std::string& path) {
         ++counter;
     }
     list.Close();
-    return true;
+    return path;
 }
 
 }  // namespace mojicad

@@ -20,7 +20,9 @@ struct ConverterSettings {
     std::string drawText;         // the command-line text, Shift-JIS
     std::string fontBaseName;     // from the font list
     bool drawTextCut = false;     // the text words made more than 255 bytes
+    bool drawTextLooksUtf8 = false;  // a word taken as Shift-JIS is valid UTF-8 with non-ASCII bytes
     int copyWorkers = 1;          // threads that draw copy mode's texts (1: the converter's own)
+    bool help = false;            // a word "--help", "/?" or "-?": the usage, and no exchange
 };
 
 // At most this many workers draw copy mode's texts.
@@ -45,9 +47,10 @@ void ApplyOption(ConverterSettings& settings, std::string_view optionText);
 void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>& words,
                      bool textFromUtf8);
 
-// Sets fontBaseName from usable line fontNumber of the font list at path;
-// false when the list does not exist. A usable line's name ends at its first
-// blank, or is written in double quotes and may then hold blanks.
-bool ReadFontList(ConverterSettings& settings, const std::string& path);
+// Sets fontBaseName from usable line fontNumber of the font list, the first
+// of paths that exists: the path read, empty when none exists. A usable
+// line's name ends at its first blank, or is written in double quotes and
+// may then hold blanks.
+std::string ReadFontList(ConverterSettings& settings, const std::vector<std::string>& paths);
 
 }  // namespace mojicad

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "util/ordered_map.h"
@@ -470,11 +471,14 @@ private:
 // The entities of every glyph, on the workers where there are enough glyphs
 // for them, else here.
 void WriteEntities(const DxfDocument& document, int workers, std::size_t glyphs, util::OutputBuffer& out) {
-    if (workers <= 1 || glyphs <= 2 * kGlyphsPerItem) {
+    const auto here = [&] {
         OutputSink sink(out);
         Groups g(&sink);
         document.WriteGlyphs(g, 0, glyphs, kFirstEntityHandle);
         g.Drain();
+    };
+    if (workers <= 1 || glyphs <= 2 * kGlyphsPerItem) {
+        here();
         return;
     }
     EntityStage stage(document, workers, out);
@@ -483,7 +487,16 @@ void WriteEntities(const DxfDocument& document, int workers, std::size_t glyphs,
     shape.slots = stage.slots();
     shape.blocks = 64;
     shape.blockSize = std::size_t{1} << 15;
-    util::OrderedMap map(shape, stage);
+    std::unique_ptr<util::OrderedMap> started;
+    try {
+        started = std::make_unique<util::OrderedMap>(shape, stage);
+    } catch (const std::system_error&) {
+        // The system starts no more threads (a process limit): the same
+        // bytes, formatted here. Nothing is written before the map starts.
+        here();
+        return;
+    }
+    util::OrderedMap& map = *started;
     unsigned handle = kFirstEntityHandle;
     for (std::size_t first = 0; first < glyphs; first += kGlyphsPerItem) {
         EntityStage::Item& item = stage.item(map.NextSlot());

@@ -9,9 +9,10 @@ int main(int argc, char** argv) {
     platform::PrepareStandardStreams();
     platform::InstallInterruptHandler();
     util::OutputBuffer out;
-    return util::RunProgram(out, [&] {
-        // The words as the system passes them: a text argument may hold blanks.
-        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return util::RunTool("mojidxf", out, [&] {
+        // The arguments as the system passes them: a text argument may hold
+        // blanks. On Windows in UTF-8, whatever the ANSI code page.
+        const std::vector<std::string> args = platform::Arguments(argc, argv);
         const std::string directory = util::ProgramDirectory(platform::ProgramPath(argc > 0 ? argv[0] : nullptr));
         return mojidxf::DxfMain(args, directory, out);
     });

@@ -1,5 +1,6 @@
 #include "mojidxf/program.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
@@ -16,7 +17,9 @@
 #include "util/files.h"
 #include "util/number.h"
 #include "util/ordered_map.h"
+#include "util/program.h"
 #include "util/run_stop.h"
+#include "util/text.h"
 #include "util/trig.h"
 
 namespace mojidxf {
@@ -48,7 +51,8 @@ constexpr const char* kUsage =
     "  --color N             ACI color 0 to 256 (default 7)\n"
     "  --r12                 R12 (AC1009) POLYLINE entities instead of R2000 (AC1015) LWPOLYLINE\n"
     "  --fill                each glyph also as a solid HATCH (R2000 only)\n"
-    "  --sjis                text arguments and --file lines are Shift-JIS (default UTF-8)\n"
+    "  --sjis                text arguments and --file lines are Shift-JIS (default: UTF-8; a --file\n"
+    "                        that is no UTF-8 is read as Shift-JIS, a byte-order mark is skipped)\n"
     "  --exchange FILE       draw every \"ch\" and \"cv\" record of an exchange file as mojicad -C does\n"
     "  --help                this text\n";
 
@@ -57,28 +61,51 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// An argument as the platform layer takes file names and as a message on
+// standard error shows it: on Windows, whose arguments arrive in UTF-8, code
+// page 932; elsewhere the argument itself.
+std::string Native(const std::string& argument) { return platform::Utf8ToTextEncoding(argument); }
+
 double Number(const std::string& option, const std::string& text) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
-        throw UsageError(option + ": not a number: \"" + text + "\"");
+        throw UsageError(option + ": not a number: \"" + Native(text) + "\"");
     }
     return value;
+}
+
+// A limit of a range as it is written: "-60", "0.01".
+std::string Plain(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 double NumberIn(const std::string& option, const std::string& text, double lowest, double highest) {
     const double value = Number(option, text);
     if (value < lowest || value > highest) {
-        throw UsageError(option + ": " + text + " lies outside " + util::RealText(lowest).substr(1) + " to " +
-                         util::RealText(highest).substr(1));
+        throw UsageError(option + ": " + text + " lies outside " + Plain(lowest) + " to " + Plain(highest));
     }
     return value;
 }
 
+// Runs step; a run-time stop in it (a read or a write that failed) ends the
+// run with a line that says what failed and why.
+template <typename Step>
+void Doing(const std::string& what, Step step) {
+    try {
+        step();
+    } catch (const util::RunStop& stop) {
+        if (stop.kind() != util::RunStop::Kind::RuntimeError) throw;
+        throw util::Failure(stop.status(), what + ": " + (stop.reason().empty() ? stop.line() : stop.reason()));
+    }
+}
+
 layout::Point Pair(const std::string& option, const std::string& text) {
     const std::size_t comma = text.find(',');
-    if (comma == std::string::npos) throw UsageError(option + ": expected X,Y, got \"" + text + "\"");
+    if (comma == std::string::npos) throw UsageError(option + ": expected X,Y, got \"" + Native(text) + "\"");
     return {Number(option, text.substr(0, comma)), Number(option, text.substr(comma + 1))};
 }
 
@@ -145,9 +172,9 @@ Options ReadOptions(const std::vector<std::string>& args) {
             flag(r12);
             if (r12) o.dxf.version = DxfVersion::R12;
         } else if (name == "-o" || name == "--output") {
-            o.output = value();
+            o.output = Native(value());
         } else if (name == "--font") {
-            o.fontBase = value();
+            o.fontBase = Native(value());
         } else if (name == "--width") {
             o.width = NumberIn(name, value(), 0.01, 1000);
         } else if (name == "--height") {
@@ -164,13 +191,13 @@ Options ReadOptions(const std::vector<std::string>& args) {
         } else if (name == "--origin") {
             o.origin = Pair(name, value());
         } else if (name == "--file") {
-            o.file = value();
+            o.file = Native(value());
         } else if (name == "--line-pitch") {
             o.linePitch = Number(name, value());
         } else if (name == "--layer") {
             o.dxf.layer = value();
             if (o.dxf.layer.empty() || o.dxf.layer.find_first_of("<>/\\\":;?*|=`,\r\n") != std::string::npos) {
-                throw UsageError("--layer: \"" + o.dxf.layer + "\" is no layer name");
+                throw UsageError("--layer: \"" + Native(o.dxf.layer) + "\" is no layer name");
             }
         } else if (name == "--color") {
             const std::string text = value();
@@ -178,9 +205,9 @@ Options ReadOptions(const std::vector<std::string>& args) {
             if (color != std::trunc(color)) throw UsageError(name + ": " + text + " is no whole number");
             o.dxf.color = static_cast<int>(color);
         } else if (name == "--exchange") {
-            o.exchange = value();
+            o.exchange = Native(value());
         } else {
-            throw UsageError("unknown option " + arg + " (--help lists the options)");
+            throw UsageError("unknown option " + Native(arg) + " (--help lists the options)");
         }
     }
     return o;
@@ -196,17 +223,57 @@ std::string ShiftJis(const std::string& text, bool sjis, const std::string& wher
     return out;
 }
 
-// The lines of a text file, LF or CR LF line ends.
-std::vector<std::string> FileLines(const std::string& path) {
+// Lines taken as Shift-JIS that are valid UTF-8 with non-ASCII bytes draw
+// the wrong glyphs without a word: one hint, for the first of them.
+void HintUtf8Lines(const std::vector<std::string>& lines, const std::string& path) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (util::IsUtf8WithNonAscii(lines[i])) {
+            platform::WriteStandardError("mojidxf: " + path + " line " + std::to_string(i + 1) +
+                                         " looks like UTF-8; convert it with iconv -t CP932 (or leave out --sjis)");
+            return;
+        }
+    }
+}
+
+// True when name is what mojifont reads rather than a stroke font's base
+// name: it ends in .ttf, .otf, .ttc or .otc, or the file begins with a
+// TrueType, OpenType or collection signature.
+bool IsOutlineFontFile(const std::string& name) {
+    std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".ttf" || extension == ".otf" || extension == ".ttc" || extension == ".otc") return true;
     platform::File file;
-    if (!file.OpenRead(path)) throw UsageError("cannot read " + path);
+    unsigned char start[4] = {};
+    if (!file.OpenRead(name) || file.Read(start, sizeof start) != 4) return false;
+    const std::string tag(reinterpret_cast<const char*>(start), 4);
+    return tag == std::string("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf";
+}
+
+// The lines of a text file, LF or CR LF line ends, and whether they are
+// UTF-8: as a configuration file is read, a UTF-8 byte-order mark at the
+// start is skipped and says UTF-8, and a file whose other bytes are no valid
+// UTF-8 is taken as Shift-JIS. With sjis the bytes are Shift-JIS as they are.
+std::vector<std::string> FileLines(const std::string& path, bool sjis, bool& utf8) {
+    platform::File file;
+    if (!file.OpenRead(path)) {
+        const int error = platform::LastNativeError();
+        throw UsageError("cannot read " + path + ": " + platform::ErrorText(error));
+    }
     std::string bytes;
     char block[65536];
-    for (;;) {
-        const long n = file.Read(block, sizeof block);
-        if (n < 0) util::FailIo(platform::IoOp::Read);
-        if (n == 0) break;
-        bytes.append(block, static_cast<std::size_t>(n));
+    Doing("cannot read " + path, [&] {
+        for (;;) {
+            const long n = file.Read(block, sizeof block);
+            if (n < 0) util::FailIo(platform::IoOp::Read);
+            if (n == 0) break;
+            bytes.append(block, static_cast<std::size_t>(n));
+        }
+    });
+    utf8 = false;
+    if (!sjis) {
+        const bool marked = util::DropByteOrderMark(bytes);
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+        utf8 = marked || ascii || util::IsUtf8WithNonAscii(bytes);
     }
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -262,11 +329,12 @@ private:
 void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::TextStyle style,
                       GlyphCollector& collector) {
     util::TextFileReader incoming;
-    incoming.Open(path);
+    const std::string reading = "cannot read " + path;
+    Doing(reading, [&] { incoming.Open(path); });
     exchange::ExchangeState state;
     state.recordCode = exchange::code::kStarted;
     do {
-        exchange::ReadRecord(state, incoming);
+        Doing(reading, [&] { exchange::ReadRecord(state, incoming); });
         const exchange::RecordCode rc = state.recordCode;
         if (rc == exchange::code::kHorizontalText || rc == exchange::code::kVerticalText) {
             style.vertical = rc == exchange::code::kVerticalText;
@@ -276,7 +344,7 @@ void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::T
             layout::TextTypeSizes(state, style);
         }
     } while (state.recordCode != exchange::code::kEndOfFile);
-    incoming.Close();
+    Doing(reading, [&] { incoming.Close(); });
 }
 
 // Writes the document to path through a temporary file beside it, which
@@ -285,23 +353,27 @@ void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::T
 void WriteFile(const DxfDocument& document, const std::string& path) {
     platform::ReplacingFile file;
     util::OutputBuffer out;
-    if (!file.Begin(path)) {
-        platform::WriteStandardError("mojidxf: cannot write " + path +
-                                     (file.TargetIsDirectory() ? ": it is a directory" : ""));
-        util::FailIo(platform::IoOp::Create);
-    }
-    try {
-        out.Attach(std::move(file.file()));
-        document.Write(out);
-        out.FlushToDisk();
-        out.Close();
-        if (!file.Rename()) util::FailIo(platform::IoOp::Rename);
-    } catch (...) {
-        // The run-time error tells why; the temporary file goes with file.
-        out.Abandon();
-        platform::WriteStandardError("mojidxf: cannot write " + path);
-        throw;
-    }
+    Doing("cannot write " + path, [&] {
+        if (!file.Begin(path)) {
+            const int error = platform::LastNativeError();
+            if (file.TargetIsDirectory()) {
+                throw util::Failure(platform::ErrorNumberOf(platform::IoOp::Create, error),
+                                    "cannot write " + path + ": it is a directory");
+            }
+            util::FailIo(platform::IoOp::Create);
+        }
+        try {
+            out.Attach(std::move(file.file()));
+            document.Write(out);
+            out.FlushToDisk();
+            out.Close();
+            if (!file.Rename()) util::FailIo(platform::IoOp::Rename);
+        } catch (...) {
+            // The temporary file goes with file.
+            out.Abandon();
+            throw;
+        }
+    });
 }
 
 int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {
@@ -321,12 +393,17 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
         if (!util::FileExists(*o.exchange)) throw UsageError("no exchange file " + *o.exchange);
     } else {
         for (std::size_t i = 0; i < o.texts.size(); ++i) {
-            lines.push_back(ShiftJis(o.texts[i], o.sjis, "text argument " + std::to_string(i + 1)));
+            // Shift-JIS bytes where the command line is bytes (POSIX); where it
+            // is Unicode (Windows), its characters in code page 932.
+            const std::string text = o.sjis ? Native(o.texts[i]) : o.texts[i];
+            lines.push_back(ShiftJis(text, o.sjis, "text argument " + std::to_string(i + 1)));
         }
         if (o.file) {
-            const std::vector<std::string> fileLines = FileLines(*o.file);
+            bool utf8 = false;
+            const std::vector<std::string> fileLines = FileLines(*o.file, o.sjis, utf8);
+            if (o.sjis) HintUtf8Lines(fileLines, *o.file);
             for (std::size_t i = 0; i < fileLines.size(); ++i) {
-                lines.push_back(ShiftJis(fileLines[i], o.sjis, *o.file + " line " + std::to_string(i + 1)));
+                lines.push_back(ShiftJis(fileLines[i], !utf8, *o.file + " line " + std::to_string(i + 1)));
             }
         }
         if (lines.empty()) throw UsageError("no text: give TEXT arguments or --file FILE (--help)");
@@ -334,6 +411,11 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
 
     const std::string base = util::LocateFontBase(o.fontBase, programDirectory);
     if (!util::FileExists(platform::FindFileIgnoringCase(base + ".qs1"))) {
+        if (IsOutlineFontFile(o.fontBase)) {
+            throw UsageError("--font " + o.fontBase +
+                             " is a TrueType or OpenType font; make a stroke font of it with mojifont first "
+                             "(mojifont " + o.fontBase + " BASE, then --font BASE)");
+        }
         throw UsageError(util::FontNotFoundHint(base + ".qs1", programDirectory, true));
     }
     for (const char* extension : {".qs1", ".qs2"}) {
@@ -375,16 +457,24 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
             }
         }
     } catch (const util::RunStop& stop) {
-        if (stop.kind() != util::RunStop::Kind::FontNotFound) throw;
         font.CloseFont();
-        throw UsageError(util::FontNotFoundHint(stop.fileName(), programDirectory, false));
+        if (stop.kind() == util::RunStop::Kind::FontNotFound) {
+            throw UsageError(util::FontNotFoundHint(stop.fileName(), programDirectory, false));
+        }
+        // A font file that fails to read, or a point beyond the real range.
+        const bool overflow = stop.status() == 205;
+        throw util::Failure(stop.status(), (overflow ? std::string("cannot lay out the text") : "cannot read the font " + base) +
+                                               ": " + stop.reason());
     }
     font.CloseFont();
 
     if (o.output) {
         WriteFile(document, *o.output);
     } else {
-        document.Write(out);
+        Doing("cannot write to standard output", [&] {
+            document.Write(out);
+            out.Flush();
+        });
     }
     return 0;
 }

@@ -94,33 +94,35 @@ void ApplyDumperOption(DumperSettings& settings, std::string_view optionText) {
     }
 }
 
-std::string DumperConfigPath(const std::vector<std::string>& words, const std::string& programDirectory) {
+std::vector<std::string> DumperConfigPaths(const std::vector<std::string>& words,
+                                           const std::vector<std::string>& configFolders) {
     std::string name = "mojixy.cfg";
     for (const std::string& word : words) {
         if (word[0] == '=') name = word.substr(1);
     }
-    return programDirectory + name;
+    return util::ConfigurationPaths(name, configFolders);
 }
 
-bool ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
-                      const std::string& programDirectory) {
-    const std::string path = DumperConfigPath(words, programDirectory);
+std::string ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
+                             const std::vector<std::string>& configFolders) {
     util::TextFileReader config;
-    if (!config.OpenConfigurationIfAny(path)) return false;
+    const std::string path = config.OpenFirstConfiguration(DumperConfigPaths(words, configFolders));
+    if (path.empty()) return path;
     while (!config.AtEnd()) ApplyDumperOption(settings, config.ReadLine());
     config.Close();
-    return true;
+    return path;
 }
 
 void ReadDumperSettings(DumperSettings& settings, const std::vector<std::string>& words,
-                        const std::string& programDirectory, bool textFromUtf8) {
+                        const std::vector<std::string>& configFolders, bool textFromUtf8) {
     settings = DumperSettings();
-    settings.configRead = ReadDumperConfig(settings, words, programDirectory);
+    settings.configRead = ReadDumperConfig(settings, words, configFolders);
     for (const std::string& word : words) {
         if (word[0] == '-' || word[0] == '/') {
             ApplyDumperOption(settings, std::string_view(word).substr(1));
         } else if (word[0] != '=') {
-            const std::string shiftJis = font::TextWordAsShiftJis(word, textFromUtf8);
+            const std::string shiftJis = font::TextWordAsShiftJis(platform::TextOfWord(word), textFromUtf8);
+            if (!textFromUtf8 && util::IsUtf8WithNonAscii(shiftJis)) settings.dumpTextLooksUtf8 = true;
             if (settings.dumpText.size() + (settings.dumpText.empty() ? 0 : 1) + shiftJis.size() > util::kMaxText) {
                 settings.dumpTextCut = true;
             }
@@ -163,18 +165,28 @@ int DumperMain(const std::vector<std::string>& words, const std::string& program
         WriteDumperUsage(out);
         return 0;
     }
+    // Beside the program; where there is none, in the installed layout's
+    // configuration folders.
+    const std::vector<std::string> configFolders = util::ConfigurationFolders(programDirectory);
     DumperSettings settings;
-    ReadDumperSettings(settings, words, programDirectory, textFromUtf8);
+    ReadDumperSettings(settings, words, configFolders, textFromUtf8);
     if (settings.dumpText.empty() || settings.fontBaseName.empty()) {
-        const std::string config = DumperConfigPath(words, programDirectory);
+        const std::string config =
+            settings.configRead.empty()
+                ? "no configuration file " + util::ListOfPlaces(DumperConfigPaths(words, configFolders))
+                : "configuration read from " + settings.configRead;
         Hint(std::string(settings.dumpText.empty() ? "no text" : "no font") + " given, so the usage follows (" +
-             (settings.configRead ? "configuration read from " : "no configuration file ") + config + ")");
+             config + ")");
         WriteDumperUsage(out);
         return 0;
     }
     if (settings.dumpTextCut) Hint("the text was cut to its first 255 bytes");
+    if (settings.dumpTextLooksUtf8) {
+        Hint("the text looks like UTF-8, but the locale is not UTF-8, so it is drawn as Shift-JIS; convert it with "
+             "iconv -t CP932 (or set a UTF-8 locale)");
+    }
     // A name without a directory that is not in the current directory may
-    // lie beside the program.
+    // lie beside the program or in the installed fonts' folder.
     const std::string base = util::LocateFontBase(settings.fontBaseName, programDirectory);
     unsigned char buffer[1024];
     font::StrokeFont font;

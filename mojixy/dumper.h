@@ -18,8 +18,9 @@ struct DumperSettings {
     double height = 10;        // cell height, millimetres
     double pitch = 0;          // slant, radians
     double step = 0;           // advance after a full-width character; 0: the width
-    bool configRead = false;   // a configuration file was found and read
+    std::string configRead;    // the configuration file found and read; empty: none
     bool dumpTextCut = false;  // the text words made more than 255 bytes
+    bool dumpTextLooksUtf8 = false;  // a word taken as Shift-JIS is valid UTF-8 with non-ASCII bytes
 };
 
 // The option's number from the part of u after its first "=" (all of u when
@@ -29,18 +30,23 @@ double DumperOptionValue(std::string_view u, double minimum, double maximum, dou
 // Applies one option text ("KEYWORD=value", keyword in any case).
 void ApplyDumperOption(DumperSettings& settings, std::string_view optionText);
 
-// The configuration file: "mojixy.cfg" in the program's directory, or the
-// name of the last "=name" word there.
-std::string DumperConfigPath(const std::vector<std::string>& words, const std::string& programDirectory);
+// The names under which the configuration file is looked up, in order:
+// "mojixy.cfg", or the name of the last "=name" word, in each of the
+// configuration folders (util::ConfigurationFolders, the program's directory
+// first); a name with a directory part only in the first folder, put in
+// front of it.
+std::vector<std::string> DumperConfigPaths(const std::vector<std::string>& words,
+                                           const std::vector<std::string>& configFolders);
 
-// Applies the lines of the configuration file; false when there is none.
-bool ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
-                      const std::string& programDirectory);
+// Applies the lines of the first configuration file found: its name, empty
+// when there is none.
+std::string ReadDumperConfig(DumperSettings& settings, const std::vector<std::string>& words,
+                             const std::vector<std::string>& configFolders);
 
 // Start values, then the configuration file, then the command-line words.
 // Text words are taken from UTF-8 when textFromUtf8 is set.
 void ReadDumperSettings(DumperSettings& settings, const std::vector<std::string>& words,
-                        const std::string& programDirectory, bool textFromUtf8);
+                        const std::vector<std::string>& configFolders, bool textFromUtf8);
 
 // The usage text.
 void WriteDumperUsage(util::OutputBuffer& out);

@@ -23,6 +23,15 @@ int LastErrorNumber(IoOp op);
 // Run-time error number for a native error code (errno on POSIX).
 int ErrorNumberOf(IoOp op, int nativeError);
 
+// The native error code of the last failed operation of the calling thread
+// (errno on POSIX, GetLastError on Windows), to be put in words by ErrorText.
+int LastNativeError();
+
+// What a native error code means, in words, for a message ("permission
+// denied", "no space left on device"): the system's own text, lower case at
+// its start, without a full stop or line end.
+std::string ErrorText(int nativeError);
+
 // A file opened by name, or standard output. Closes itself (unchecked) when
 // destroyed; callers that care about the result call Close().
 class File {
@@ -232,8 +241,24 @@ bool HasDirectoryPart(const std::string& name);
 std::string CurrentDirectory();
 
 // The command line as words: any run of bytes 0x00 to 0x20 separates words,
-// quotation marks mean nothing. The program name is not among the words.
+// quotation marks mean nothing. The program name is not among the words. On
+// Windows the words come from the wide command line and are turned into code
+// page 932 (a character it cannot hold as the escape above), so that they
+// are the same whatever the system's ANSI code page.
 std::vector<std::string> CommandWords(int argc, char** argv);
+
+// A command word as text to draw: a character that the texts' encoding
+// cannot hold (on Windows carried as the escape above, which would draw as
+// digits) becomes one '?'. Elsewhere the word itself.
+std::string TextOfWord(const std::string& word);
+
+// The command line as the tools (mojidxf, mojisvg, mojifont) take it: the
+// arguments as the C run-time splits them (quotation marks hold blanks
+// together), the program name not among them. On POSIX argv itself; on
+// Windows the wide command line, each argument in UTF-8, so that no
+// character is lost to the system's ANSI code page. Utf8ToTextEncoding makes
+// a file name of an argument.
+std::vector<std::string> Arguments(int argc, char** argv);
 
 // True when the locale's character set is UTF-8, so that text typed on the
 // command line arrives in UTF-8 rather than Shift-JIS.
@@ -250,19 +275,36 @@ std::string FindFileIgnoringCase(const std::string& path);
 // (found is then path, and file is left as it was).
 bool OpenReadIgnoringCase(const std::string& path, File& file, std::string& found);
 
+// True where a program may lie in the bin/ folder of an installed layout,
+// whose fonts are then in share/moji/ and whose configuration files are in
+// etc/moji/ beside it and in the user's configuration folder (POSIX); false
+// where everything lies beside the program (Windows).
+bool LooksInInstalledFolders();
+
+// The user's folder of configuration files, ending in its separator:
+// $XDG_CONFIG_HOME where it is an absolute path, otherwise $HOME/.config/
+// where HOME is an absolute path; empty where neither gives one, and where
+// LooksInInstalledFolders() is false.
+std::string UserConfigurationHome();
+
 // True where a configuration file written in UTF-8 (what today's editors
 // save) is turned into the texts' encoding before it is read: on Windows,
 // whose names are code page 932 here. On POSIX names are UTF-8 already.
 bool ConvertsUtf8Configuration();
 
-// Valid UTF-8 turned into code page 932; a character that code page 932
-// cannot hold becomes the file-name escape above. Only where
-// ConvertsUtf8Configuration() is true.
+// Valid UTF-8 turned into the encoding of names and texts: on Windows code
+// page 932, a character that code page 932 cannot hold as the file-name
+// escape above; on POSIX, where names are UTF-8 already, utf8 itself. For a
+// configuration file where ConvertsUtf8Configuration() is true, and for the
+// tools' arguments (Arguments) and what their messages show.
 std::string Utf8ToTextEncoding(const std::string& utf8);
 
 // Writes one line (the line end is added) to standard error at once, for a
-// short hint where the user would otherwise see nothing. Best effort: a
-// program without standard error, or one that fails, just goes on.
+// short hint where the user would otherwise see nothing, and for the tools'
+// messages. The line is in the encoding of names and texts: a Windows
+// console shows it in Unicode, whatever the console's code page; a file or a
+// pipe gets its bytes. Best effort: a program without standard error, or one
+// that fails, just goes on.
 void WriteStandardError(const std::string& line);
 
 // True when standard error is a terminal (a console on Windows), where a

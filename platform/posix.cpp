@@ -72,6 +72,28 @@ int ErrorNumberOf(IoOp op, int nativeError) {
 
 int LastErrorNumber(IoOp op) { return ErrorNumberOf(op, errno); }
 
+int LastNativeError() { return errno; }
+
+namespace {
+
+// strerror_r's result, either version: the XSI one fills the buffer and
+// returns 0, the GNU one returns the text.
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) { return result == 0 ? buffer : nullptr; }
+[[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
+
+}  // namespace
+
+std::string ErrorText(int nativeError) {
+    char buffer[256] = "";
+    const char* text = ErrorTextOf(::strerror_r(nativeError, buffer, sizeof buffer), buffer);
+    std::string words = text != nullptr && *text != '\0' ? text : "error " + std::to_string(nativeError);
+    // "Permission denied" -> "permission denied"; "I/O error" stays.
+    if (words.size() > 1 && words[0] >= 'A' && words[0] <= 'Z' && words[1] >= 'a' && words[1] <= 'z') {
+        words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    }
+    return words;
+}
+
 File::~File() {
     if (owned_ && handle_ >= 0) ::close(static_cast<int>(handle_));
 }
@@ -618,6 +640,21 @@ std::string CurrentDirectory() {
     return path;
 }
 
+bool LooksInInstalledFolders() { return true; }
+
+std::string UserConfigurationHome() {
+    const auto folder = [](const char* path) {
+        std::string f(path);
+        if (f.back() != '/') f += '/';
+        return f;
+    };
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return folder(config);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return folder(home) + ".config/";
+    return std::string();
+}
+
 bool ConvertsUtf8Configuration() { return false; }
 
 std::string Utf8ToTextEncoding(const std::string& utf8) { return utf8; }
@@ -673,6 +710,12 @@ std::vector<std::string> CommandWords(int argc, char** argv) {
         if (!word.empty()) words.push_back(word);
     }
     return words;
+}
+
+std::string TextOfWord(const std::string& word) { return word; }
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
 bool LocaleIsUtf8() {

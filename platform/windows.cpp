@@ -12,6 +12,8 @@
 #include <windows.h>
 // RtlGenRandom, the system's random source.
 #include <ntsecapi.h>
+// CommandLineToArgvW.
+#include <shellapi.h>
 // <windows.h> names ReplaceFileW so; here the name is the platform layer's.
 #undef ReplaceFile
 
@@ -194,6 +196,26 @@ int ErrorNumberOf(IoOp op, int nativeError) {
 }
 
 int LastErrorNumber(IoOp op) { return ErrorNumberOf(op, static_cast<int>(::GetLastError())); }
+
+int LastNativeError() { return static_cast<int>(::GetLastError()); }
+
+std::string ErrorText(int nativeError) {
+    const DWORD code = static_cast<DWORD>(nativeError);
+    wchar_t buffer[512];
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                     buffer, sizeof buffer / sizeof buffer[0], nullptr);
+    std::wstring text(buffer, n);
+    // "Access is denied.\r\n" -> "access is denied"
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' ||
+                             text.back() == L' ')) {
+        text.pop_back();
+    }
+    if (text.empty()) return "error " + std::to_string(code);
+    if (text.size() > 1 && text[0] >= L'A' && text[0] <= L'Z' && text[1] >= L'a' && text[1] <= L'z') {
+        text[0] = static_cast<wchar_t>(text[0] - L'A' + L'a');
+    }
+    return Narrow(text);
+}
 
 File::~File() {
     if (owned_ && handle_ != -1) ::CloseHandle(ToHandle(handle_));
@@ -420,6 +442,10 @@ std::string CurrentDirectory() {
     return std::string();
 }
 
+bool LooksInInstalledFolders() { return false; }
+
+std::string UserConfigurationHome() { return std::string(); }
+
 bool ConvertsUtf8Configuration() { return true; }
 
 std::string Utf8ToTextEncoding(const std::string& utf8) {
@@ -467,34 +493,82 @@ void SetBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 // Windows never hands a new file the value of a closed standard handle.
 void PrepareStandardStreams() {}
 
+namespace {
+
+// The command line whole, as the system passed it, in UTF-16.
+const wchar_t* WideCommandLine() {
+    const wchar_t* line = ::GetCommandLineW();
+    return line != nullptr ? line : L"";
+}
+
+std::string Utf8Of(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                        nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
 std::vector<std::string> CommandWords(int, char**) {
-    // The command line whole, as the system passed it: the words that the
-    // C runtime made of it know quotation marks, and these do not.
-    const char* p = ::GetCommandLineA();
+    // The words that the C runtime made of the command line know quotation
+    // marks, and these do not. Split in UTF-16, before the conversion, which
+    // may put an escape (a byte below 0x20) into a word.
+    const wchar_t* p = WideCommandLine();
     std::vector<std::string> words;
-    if (p == nullptr) return words;
     // The program's name: quotation marks in it enclose blanks, and it ends
     // at the first separator outside them.
     bool quoted = false;
-    for (; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"') {
+    for (; *p != L'\0'; ++p) {
+        if (*p == L'"') {
             quoted = !quoted;
-        } else if (c <= 0x20 && !quoted) {
+        } else if (*p <= 0x20 && !quoted) {
             break;
         }
     }
-    std::string word;
-    for (; *p != '\0'; ++p) {
-        if (static_cast<unsigned char>(*p) <= 0x20) {
-            if (!word.empty()) words.push_back(word);
+    std::wstring word;
+    for (; *p != L'\0'; ++p) {
+        if (*p <= 0x20) {
+            if (!word.empty()) words.push_back(Narrow(word));
             word.clear();
         } else {
             word += *p;
         }
     }
-    if (!word.empty()) words.push_back(word);
+    if (!word.empty()) words.push_back(Narrow(word));
     return words;
+}
+
+std::string TextOfWord(const std::string& word) {
+    std::string text;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const long unit = EscapedUnitAt(word, i);
+        if (unit < 0) {
+            text += word[i];
+            continue;
+        }
+        // A character of two UTF-16 units is one '?'.
+        i += 4;
+        if (IsHighSurrogate(unit) && i + 1 < word.size() && IsLowSurrogate(EscapedUnitAt(word, i + 1))) i += 5;
+        text += '?';
+    }
+    return text;
+}
+
+std::vector<std::string> Arguments(int, char**) {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** split = ::CommandLineToArgvW(WideCommandLine(), &count);
+    if (split == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(Utf8Of(split[i]));
+    ::LocalFree(split);
+    return arguments;
 }
 
 // The command line arrives in the ANSI code page, never in UTF-8.

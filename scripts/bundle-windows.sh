@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The Windows release bundle, build-windows/moji-windows.zip: mojicad.exe,
+# The Windows release bundle, build-windows/moji-windows-VERSION.zip (VERSION:
+# the project's version in CMakeLists.txt): mojicad.exe,
 # mojixy.exe, mojidxf.exe and the tools mojifont.exe and mojisvg.exe
 # (scripts/build-windows.sh), the default fonts GOTHIC and MINCHO (the Linux
 # build's "fonts" target), sample mojicad.cfg and mojixy.cfg, a sample
 # exchange file jwc_temp.txt with try-mojicad.bat, which runs mojicad.exe on
 # it, INSTALL.txt and the licences (LICENSE.txt, FONTS-LICENSE.txt,
-# FREETYPE-LICENSE.txt), all in one folder "moji", text files with CR LF line
-# ends. The folder is staged in build-windows/bundle/moji.
+# FREETYPE-LICENSE.txt, HARFBUZZ-LICENSE.txt, WINPTHREADS-LICENSE.txt), text
+# files with CR LF line ends. The zip holds the files without a folder around
+# them: unpacked into C:\moji they land in C:\moji itself. They are staged in
+# build-windows/bundle/moji.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+version=$(sed -n 's/^project(moji VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "bundle-windows: no project version in CMakeLists.txt" >&2; exit 1; }
 bash scripts/build-windows.sh
 
 # The default fonts are made on Linux from IPA Gothic and IPA Mincho, and
@@ -47,6 +52,30 @@ crlf "$out/moji/LICENSE.txt" < LICENSE
 crlf "$out/moji/FONTS-LICENSE.txt" < fonts/LICENSE
 crlf "$out/moji/FREETYPE-LICENSE.txt" < "$ft/FTL.TXT"
 crlf "$out/moji/HARFBUZZ-LICENSE.txt" < build-windows/harfbuzz/COPYING  # HarfBuzz is in mojifont.exe too
+# The POSIX threads of MinGW-w64 (winpthreads), which the compiler links
+# into every program: their notices from the Debian package's copyright
+# file, the test programs of its source left out, which are not linked.
+copyright=/usr/share/doc/mingw-w64-x86-64-dev/copyright
+mingw_version=$(dpkg-query -W -f '${Version}' mingw-w64-x86-64-dev 2>/dev/null || true)
+{
+  cat <<TEXT
+The programs (mojicad.exe, mojixy.exe, mojidxf.exe, mojifont.exe and
+mojisvg.exe) contain winpthreads, the POSIX threads library of MinGW-w64,
+linked in statically by the compiler (Debian's mingw-w64 $mingw_version).
+Its copyright and licence notices, from the copyright file of Debian's
+package mingw-w64-x86-64-dev:
+
+TEXT
+  # Paragraphs: the winpthreads files' stanzas, then the licences that they
+  # name without text.
+  awk 'BEGIN { RS = ""; ORS = "\n\n" }
+       /^Files: mingw-w64-libraries\/winpthreads\// && !/tests_pthread/ { print }' "$copyright"
+  awk 'BEGIN { RS = ""; ORS = "\n\n" } /^License: (expat|BSD-3-clause)\n/ { print }' "$copyright"
+} | sed 's/^ \.$//; s/^ //' | crlf "$out/moji/WINPTHREADS-LICENSE.txt"
+grep -q 'winpthreads/\*' "$out/moji/WINPTHREADS-LICENSE.txt" &&
+  grep -q 'Permission is hereby granted' "$out/moji/WINPTHREADS-LICENSE.txt" ||
+  { echo "bundle-windows: no winpthreads notice in $copyright" >&2; exit 1; }
+
 ft_debian=$(sed -n 's/^built //p' "$ft/VERSION")
 ft_version=${ft_debian%%+*}
 ft_version=${ft_version%%-*}
@@ -90,9 +119,9 @@ SIZE=10
 TEXT
 
 crlf "$out/moji/INSTALL.txt" < <(sed -e "s/@FT_VERSION@/$ft_version/g" -e "s/@FT_DEBIAN@/$ft_debian/g" \
-                                     -e "s/@FT_YEAR@/$ft_year/g" <<'TEXT'
-mojicad and mojixy for Windows
-==============================
+                                     -e "s/@FT_YEAR@/$ft_year/g" -e "s/@VERSION@/$version/g" <<'TEXT'
+mojicad and mojixy for Windows, version @VERSION@
+=================================================
 
 mojicad.exe    the CAD text converter, started by the host drawing program
 mojixy.exe     the coordinate dumper
@@ -103,7 +132,8 @@ GOTHIC.qs1, GOTHIC.qs2, MINCHO.qs1, MINCHO.qs2   the default stroke fonts
 mojicad.cfg, mojixy.cfg   the settings of mojicad and mojixy (samples)
 jwc_temp.txt     a sample exchange file, as the host writes it
 try-mojicad.bat  runs mojicad.exe on the sample (see "Trying it")
-LICENSE.txt, FONTS-LICENSE.txt, FREETYPE-LICENSE.txt   the licences
+LICENSE.txt, FONTS-LICENSE.txt, FREETYPE-LICENSE.txt, HARFBUZZ-LICENSE.txt,
+WINPTHREADS-LICENSE.txt   the licences
 
 All five programs are 64-bit console programs and need no DLL beside them.
 
@@ -113,8 +143,10 @@ Trying it
 Before you register mojicad.exe with the host, you can watch it convert
 the sample exchange file:
 
-1. Unpack the zip file into a folder of its own, for instance C:\moji;
-   the files of the folder "moji" stay together.
+1. Unpack the zip file into a folder of its own, for instance C:\moji.
+   The zip file holds the files without a folder around them: unpacked
+   into C:\moji, they lie in C:\moji itself (C:\moji\mojicad.exe and so
+   on).
 
 2. Double-click try-mojicad.bat there, or run it in a command prompt. It
    makes a new folder in %TEMP% (moji-try- and a number), copies the
@@ -223,9 +255,9 @@ Both programs split the command line into words at every blank, and
 quotation marks typed there are part of the text:
      mojicad "A B"    draws the five characters "A B", quotation marks too
 So a font name with blanks belongs in the .cfg file; on the command line a
-blank ends it. Text on the command line is taken as Shift-JIS: Japanese
-text comes through on a Japanese Windows (code page 932); elsewhere type
-ASCII only.
+blank ends it. Japanese text and folder names on the command line come
+through on any Windows, whatever its code page; in a text, a character
+that Shift-JIS lacks is drawn as "?".
 
 mojixy writes the outline of a text as coordinates, for instance:
      mojixy -SIZE=5 ABC > points.txt
@@ -240,10 +272,11 @@ mojidxf.exe writes a text as the outlines of its glyphs into a DXF file,
 which CAD programs open: one closed polyline per contour, outer contours
 counter-clockwise and holes clockwise, 1 unit = 1 mm, the same points as
 the lines mojicad.exe draws for the same text and sizes:
-     mojidxf --sjis -o text.dxf --width 5 ABC
-Text on the command line arrives as Shift-JIS (on a Japanese Windows), so
-Japanese text needs --sjis; without it the text is taken as UTF-8. Each
-further text is a line of its own. --vertical writes vertically, --pitch
+     mojidxf -o text.dxf --width 5 ABC
+Japanese text on the command line comes through on any Windows. Each
+further text is a line of its own; --file FILE takes one line of text per
+line of FILE, saved in UTF-8 (with or without a byte-order mark) or in
+Shift-JIS (--sjis takes the file as Shift-JIS whatever it looks like). --vertical writes vertically, --pitch
 DEG slants, --angle DEG turns the text, --origin X,Y places it, --layer and
 --color set the layer and the colour, --fill adds a solid hatch per glyph,
 --r12 writes the older R12 format, and --font names the font (GOTHIC, in
@@ -291,6 +324,10 @@ FREETYPE-LICENSE.txt   mojifont.exe contains FreeType @FT_VERSION@, built
 HARFBUZZ-LICENSE.txt   mojifont.exe also contains HarfBuzz, built from
                Debian's source package harfbuzz, which finds the fonts'
                vertical forms; it is used under its "Old MIT" licence.
+WINPTHREADS-LICENSE.txt   all five programs contain winpthreads, the
+               POSIX threads library of MinGW-w64, which the compiler
+               links in: its copyright and licence notices (the MIT
+               License and BSD licences).
 TEXT
 )
 
@@ -355,8 +392,9 @@ if not defined QUIET pause
 exit /b 1
 TEXT
 
-zip=build-windows/moji-windows.zip
-rm -f "$zip"
-(cd "$out" && cmake -E tar cf "$OLDPWD/$zip" --format=zip moji)
+zip=build-windows/moji-windows-$version.zip
+rm -f build-windows/moji-windows*.zip
+# The files alone, no folder around them.
+(cd "$out/moji" && cmake -E tar cf "$OLDPWD/$zip" --format=zip -- *)
 echo "Bundle: $PWD/$zip"
 (cd "$out" && ls -l moji)

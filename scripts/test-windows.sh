@@ -35,14 +35,21 @@ fi
 
 bash scripts/bundle-windows.sh
 
-# The bundle as a user gets it: unpacked from the zip file into
-# build-wine/bundle/moji. The tests' helper that starts the programs detached,
-# raises console events in them or holds a folder's lock file while they run
+# The bundle as a user gets it: unpacked from the zip file (named with the
+# project's version) into build-wine/bundle/moji, as a user unpacks it into
+# C:\moji: the files land in that folder itself, none in a folder within.
+# The tests' helper that starts the programs detached, raises console events
+# in them or holds a folder's lock file while they run
 # (tests/windows/launcher.cpp) lies beside that folder, not in it.
+version=$(sed -n 's/^project(moji VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 bundle=build-wine/bundle
 rm -rf "$bundle"
-mkdir -p "$bundle"
-(cd "$bundle" && cmake -E tar xf "$OLDPWD/build-windows/moji-windows.zip")
+mkdir -p "$bundle/moji"
+(cd "$bundle/moji" && cmake -E tar xf "$OLDPWD/build-windows/moji-windows-$version.zip")
+if [ ! -f "$bundle/moji/mojicad.exe" ]; then
+  echo "test-windows: moji-windows-$version.zip does not hold mojicad.exe outside any folder" >&2
+  exit 1
+fi
 x86_64-w64-mingw32-g++-win32 -std=c++17 -O2 -Wall -Wextra -municode -static \
   -o "$bundle/launcher.exe" tests/windows/launcher.cpp
 # The table of util::Sin, util::Cos and util::Atan (tests/windows/trig_table.cpp),

@@ -196,6 +196,9 @@ TEST_F(FieldRun, HintsOnStandardErrorWhereTheOutputCannotSay) {
     ASSERT_TRUE(ConverterFont().Write(Work("fix")));
     const std::string work = dir_ / "work";
     const std::string prog = dir_ / "prog/";
+    // The installed layout's system folder of a program in prog/ (the runs
+    // have no HOME, so no user's folder).
+    const std::string etc = dir_ / "etc/moji/";
     const std::string longText(200, 'A');
     struct Case {
         const char* name;
@@ -228,7 +231,7 @@ TEST_F(FieldRun, HintsOnStandardErrorWhereTheOutputCannotSay) {
          [&] { WriteFile(Work("JWC_TEMP.TXT"), someHost); }, "mojicad", {"-C1"},
          {"mojicad: no jwc_temp.txt in " + work, "JWC_TEMP.TXT"}, kBanner},
         {"no font list", [&] { WriteFile(Work("jwc_temp.txt"), someHost); }, "mojicad", {"A"},
-         {"mojicad: no font list " + prog + "mojicad.cfg"}, kBanner},
+         {"mojicad: no font list " + prog + "mojicad.cfg or " + etc + "mojicad.cfg\n"}, kBanner},
         {"a font that is nowhere", converter("nofont\r\n", someHost), "mojicad", {"A"},
          {"mojicad: font file nofont.qs1 not found in the current directory (" + work + ")",
           "program's directory (" + prog + ")"},
@@ -251,9 +254,11 @@ TEST_F(FieldRun, HintsOnStandardErrorWhereTheOutputCannotSay) {
         {"usage: no text, the configuration read", dumper("FONT=fix\r\n"), "mojixy", {"-SIZE=5"},
          {"mojixy: no text given, so the usage follows (configuration read from " + prog + "mojixy.cfg)\n"}, ""},
         {"usage: no font, no configuration file", dumper(""), "mojixy", {"A"},
-         {"mojixy: no font given, so the usage follows (no configuration file " + prog + "mojixy.cfg)\n"}, ""},
+         {"mojixy: no font given, so the usage follows (no configuration file " + prog + "mojixy.cfg or " + etc +
+          "mojixy.cfg)\n"},
+         ""},
         {"usage: no font, another configuration file named", dumper(""), "mojixy", {"A", "=my.cfg"},
-         {"(no configuration file " + prog + "my.cfg)"}, ""},
+         {"(no configuration file " + prog + "my.cfg or " + etc + "my.cfg)"}, ""},
         {"usage without arguments says nothing", dumper(""), "mojixy", {}, {}, ""},
         {"the dumper's font nowhere", dumper(""), "mojixy", {"-FONT=nofont", "A"},
          {"mojixy: font file NOFONT.qs1 not found in the current directory (" + work + ")",

@@ -40,6 +40,7 @@ protected:
         options.cwd = dir_ / "work";
         options.env = {"LC_ALL=" + locale};
         options.interruptWhen = std::move(interruptWhen);
+        options.captureStderr = true;
         return testing_support::Run(program_, args, options);
     }
 
@@ -258,6 +259,54 @@ TEST_F(MojicadRun, Utf8TextWordDrawsAsShiftJis) {
     RunResult utf8 = RunIt({"-W30", "\xe3\x81\x82"}, "C.UTF-8");
     EXPECT_EQ(utf8.status, 0);
     EXPECT_EQ(Result(), expected);
+    EXPECT_EQ(sjis.errors + utf8.errors, "");
+    // The UTF-8 bytes where the locale is not UTF-8: drawn as Shift-JIS, as
+    // they always were, with a hint.
+    Host(kTextModeHost);
+    RunResult raw = RunIt({"-W30", "\xe3\x81\x82"}, "C");
+    EXPECT_EQ(raw.status, 0);
+    EXPECT_NE(Result(), expected);
+    EXPECT_EQ(raw.errors, "mojicad: the text looks like UTF-8, but the locale is not UTF-8, so it is drawn as "
+                          "Shift-JIS; convert it with iconv -t CP932 (or set a UTF-8 locale)\n");
+}
+
+TEST_F(MojicadRun, Utf8ExchangeFileIsHinted) {
+    // A text item in UTF-8 (line 3, and again on line 4) in the Shift-JIS
+    // exchange file: converted as its bytes, with one hint naming the first.
+    const std::string utf8A = "\xef\xbc\xa1";  // Ａ in UTF-8
+    const std::vector<std::string> records = {"cn1", "ch 1000 2000 1 0 \"" + kA + kB, "ch 0 0 1 0 \"" + utf8A,
+                                              "cv 0 0 0 -1 \"" + utf8A};
+    Host(CrLf(records));
+    RunResult r = RunIt({"-C"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, "mojicad: jwc_temp.txt line 3 looks like UTF-8; convert it with iconv -t CP932 (the file is "
+                        "Shift-JIS)\n");
+    const std::string withUtf8 = Result();
+    // The fixture font has no glyph for those bytes taken as Shift-JIS: the
+    // result is the Shift-JIS lines' alone, which draw as before.
+    Host(CrLf({records[0], records[1]}));
+    r = RunIt({"-C"});
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(withUtf8, Result());
+    EXPECT_GT(Result().size(), 100u);
+}
+
+TEST_F(MojicadRun, HelpPrintsTheUsageAndTouchesNoFile) {
+    Host(kTextModeHost);
+    WriteFile(Work("jwc_temp.$$$"), "old");
+    const std::set<std::string> before = WorkFiles();
+    for (const char* word : {"--help", "/?", "-?"}) {
+        SCOPED_TRACE(word);
+        RunResult r = RunIt({"-W30", word, "A"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.output.rfind(kBanner + "\r\nusage: mojicad ", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find(dir_ / "prog/mojicad.cfg"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.substr(r.output.size() - 3), ".\r\n");
+        EXPECT_EQ(Result(), kTextModeHost);
+        EXPECT_EQ(ReadFile(Work("jwc_temp.$$$")), "old");
+        EXPECT_EQ(WorkFiles(), before);
+    }
 }
 
 TEST_F(MojicadRun, NothingToDraw) {

@@ -146,7 +146,7 @@ TEST(MojicadFontList, UsableLinesCounted) {
     for (const auto& [number, name] : cases) {
         ConverterSettings s;
         s.fontNumber = static_cast<std::int16_t>(number);
-        EXPECT_TRUE(mojicad::ReadFontList(s, path));
+        EXPECT_EQ(mojicad::ReadFontList(s, {path}), path);
         EXPECT_EQ(s.fontBaseName, name) << "font number " << number;
     }
 }
@@ -161,7 +161,7 @@ TEST(MojicadFontList, OnlyTheBlankSeparatesAndMarksComments) {
     for (const auto& [number, name] : cases) {
         ConverterSettings s;
         s.fontNumber = static_cast<std::int16_t>(number);
-        EXPECT_TRUE(mojicad::ReadFontList(s, path));
+        EXPECT_EQ(mojicad::ReadFontList(s, {path}), path);
         EXPECT_EQ(s.fontBaseName, name) << "font number " << number;
     }
 }
@@ -169,11 +169,11 @@ TEST(MojicadFontList, OnlyTheBlankSeparatesAndMarksComments) {
 TEST(MojicadFontList, MissingList) {
     TempDir dir;
     ConverterSettings s;
-    EXPECT_FALSE(mojicad::ReadFontList(s, dir / "mojicad.cfg"));
+    EXPECT_EQ(mojicad::ReadFontList(s, {dir / "mojicad.cfg"}), "");
     EXPECT_EQ(s.fontBaseName, "");
     // A directory of that name is no list either.
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
-    EXPECT_FALSE(mojicad::ReadFontList(s, dir / "sub"));
+    EXPECT_EQ(mojicad::ReadFontList(s, {dir / "sub"}), "");
 }
 
 TEST(MojicadDirectionAngle, Quadrants) {

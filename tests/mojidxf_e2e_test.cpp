@@ -118,7 +118,7 @@ protected:
 
     RunResult Dxf(const std::vector<std::string>& args, RunOptions options = RunOptions()) const {
         options.cwd = dir_ / "work";
-        options.env = {"LC_ALL=C"};
+        options.env.insert(options.env.begin(), "LC_ALL=C");
         options.captureStderr = true;
         return testing_support::Run(dir_ / "prog/mojidxf", args, options);
     }
@@ -225,6 +225,48 @@ TEST_F(MojidxfRun, LinesFollowOneAnother) {
     }
 }
 
+TEST_F(MojidxfRun, FileIsReadAsUtf8OrShiftJisAsTheConfigurationIs) {
+    // A --file line draws as the same text given as an argument, whether the
+    // file is UTF-8 (a byte-order mark skipped, never drawn) or Shift-JIS
+    // (no valid UTF-8); --sjis takes the file as Shift-JIS whatever it holds.
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> options;
+        bool sameAsArgument;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"UTF-8", kUtf8AB + "\r\n", {}, true},
+        {"UTF-8 with a byte-order mark", bom + kUtf8AB + "\n", {}, true},
+        {"a byte-order mark, ASCII after it", bom + "AB\r\n", {}, false},
+        {"Shift-JIS", kA + kB + "\r\n", {}, true},
+        {"Shift-JIS, --sjis", kA + kB + "\r\n", {"--sjis"}, true},
+        {"UTF-8, --sjis", kUtf8AB + "\r\n", {"--sjis"}, false},
+    };
+    const RunResult argument = Dxf({"--font", "fix", kUtf8AB});
+    ASSERT_EQ(argument.status, 0) << argument.errors;
+    const RunResult ascii = Dxf({"--font", "fix", "AB"});
+    ASSERT_EQ(ascii.status, 0) << ascii.errors;
+    ASSERT_NE(ascii.output, argument.output);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Work("lines.txt"), c.file);
+        std::vector<std::string> args = {"--font", "fix", "--file", "lines.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = Dxf(args);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        if (c.sameAsArgument) {
+            EXPECT_EQ(r.output, argument.output);
+        } else if (c.options.empty()) {
+            // The mark is skipped: the ASCII line alone.
+            EXPECT_EQ(r.output, ascii.output);
+        } else {
+            EXPECT_NE(r.output, argument.output);
+        }
+    }
+}
+
 TEST_F(MojidxfRun, BadInputsAreOneLineAndAFailure) {
     struct Case {
         std::vector<std::string> args;
@@ -238,10 +280,23 @@ TEST_F(MojidxfRun, BadInputsAreOneLineAndAFailure) {
         {{"A"}, "mojidxf: font file GOTHIC.qs1 not found"},
         {{"--font", "fix", "\x82\x60"}, "mojidxf: text argument 1 is not valid UTF-8"},
         {{"--font", "fix"}, "mojidxf: no text"},
-        {{"--font", "fix", "--file", "missing.txt"}, "mojidxf: cannot read missing.txt"},
+        {{"--font", "fix", "--file", "missing.txt"}, "mojidxf: cannot read missing.txt: no such file or directory\n"},
+        // Ranges in plain numbers, with their signs.
+        {{"--font", "fix", "--pitch", "-70", "A"}, "mojidxf: --pitch: -70 lies outside -60 to 60\n"},
+        {{"--font", "fix", "--width=0", "A"}, "mojidxf: --width: 0 lies outside 0.01 to 1000\n"},
+        // A TrueType or OpenType font, by its name or by its first bytes.
+        {{"--font", "Face.TTF", "A"}, "mojidxf: --font Face.TTF is a TrueType or OpenType font; make a stroke font of it "
+                                      "with mojifont first (mojifont Face.TTF BASE, then --font BASE)\n"},
+        {{"--font", "face", "A"}, "mojidxf: --font face is a TrueType or OpenType font;"},
+        {{"--font", "collection", "A"}, "mojidxf: --font collection is a TrueType or OpenType font;"},
+        {{"--font", "plain", "A"}, "mojidxf: font file plain.qs1 not found"},
         {{"--fill", "--r12", "A"}, "mojidxf: --fill needs R2000"},
         {{"--exchange", "missing.txt"}, "mojidxf: no exchange file missing.txt"},
     };
+    WriteFile(Work("Face.TTF"), "");
+    WriteFile(Work("face"), std::string("\0\1\0\0\0\x10", 6));
+    WriteFile(Work("collection"), "ttcf\0\2");
+    WriteFile(Work("plain"), "\0\1\0");  // too short for a signature
     for (const Case& c : cases) {
         const RunResult r = Dxf(c.args);
         SCOPED_TRACE(c.message);
@@ -280,20 +335,85 @@ TEST_F(MojidxfRun, OutputFileIsWholeOrAbsent) {
     EXPECT_EQ(testing_support::ListDir(Work("")),
               (std::vector<std::string>{"fix.qs1", "fix.qs2", "out.dxf"}));
 
-    // A write that fails part way (the file size limit): the run-time error
-    // on standard output, as for any failed write.
+    // A write that fails part way (the file size limit): the run-time
+    // error's status, the reason in words on standard error, nothing on
+    // standard output, the old file as it was.
     RunOptions limited;
     limited.fileSizeLimit = 1000;
+    WriteFile(Work("out.dxf"), "old");
     r = Dxf(toFile, limited);
     EXPECT_EQ(r.status, 101);
-    EXPECT_EQ(r.output, util::RuntimeErrorLine(101, util::PlaceOf(platform::IoOp::Write)) + "\r\n");
-    EXPECT_EQ(r.errors, "mojidxf: cannot write out.dxf\n");
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, "mojidxf: cannot write out.dxf: file too large\n");
+    EXPECT_EQ(ReadFile(Work("out.dxf")), "old");
 
-    // Standard output on a full device.
+    // Standard output on a full device, and into a file there is no room
+    // for: the same, and no part of a message in the stream.
     RunOptions full;
     full.stdoutPath = "/dev/full";
     r = Dxf(args, full);
     EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.errors, "mojidxf: cannot write to standard output: no space left on device\n");
+    full.stdoutPath = Work("stdout.dxf");
+    full.fileSizeLimit = 1000;
+    r = Dxf(args, full);
+    EXPECT_EQ(r.status, 101);
+    EXPECT_EQ(r.errors, "mojidxf: cannot write to standard output: file too large\n");
+    const std::string part = ReadFile(Work("stdout.dxf"));
+    EXPECT_EQ(expected.compare(0, part.size(), part), 0) << "not a part of the drawing: " << part.substr(part.size() - 40);
+}
+
+TEST_F(MojidxfRun, Utf8FileReadAsShiftJisIsHinted) {
+    // With --sjis the lines are drawn as their bytes, as before; a file that
+    // is UTF-8 (its second line here) gets one hint, a Shift-JIS one none.
+    WriteFile(Work("utf8.txt"), "AB\n" + kUtf8AB + "\n" + kUtf8AB + "\n");
+    WriteFile(Work("sjis.txt"), "AB\n\x82\x60\x82\x61\n");
+    const RunResult utf8 = Dxf({"--font", "fix", "--sjis", "--file", "utf8.txt"});
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.errors, "mojidxf: utf8.txt line 2 looks like UTF-8; convert it with iconv -t CP932 (or leave out --sjis)\n");
+    // The output is what the same bytes as arguments give.
+    const RunResult asArguments = Dxf({"--font", "fix", "--sjis", "AB", kUtf8AB, kUtf8AB});
+    EXPECT_EQ(utf8.output, asArguments.output);
+    const RunResult sjis = Dxf({"--font", "fix", "--sjis", "--file", "sjis.txt"});
+    EXPECT_EQ(sjis.status, 0);
+    EXPECT_EQ(sjis.errors, "");
+}
+
+TEST_F(MojidxfRun, ThreadsTheSystemRefusesLeaveTheWorkToOneThread) {
+    // A text long enough for the workers, with a process limit that the
+    // program's own process already fills: no thread starts, and the same
+    // file comes out of the one thread.
+    if (testing_support::kSanitized) {
+        GTEST_SKIP() << "the leak check at the end needs a thread of its own, which the process limit refuses";
+    }
+    if (::geteuid() == 0) {
+        RunOptions probe;
+        probe.unprivileged = true;
+        if (testing_support::Run("/bin/true", {}, probe).status != 0) {
+            GTEST_SKIP() << "running as root and unable to switch to an unprivileged user";
+        }
+    }
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += kUtf8AB;  // 120 glyphs
+    const std::vector<std::string> args = {"--font", "fix", "--fill", text};
+    RunOptions one;
+    one.unprivileged = true;
+    one.env = {"MOJIDXF_THREADS=1"};
+    const RunResult serial = Dxf(args, one);
+    ASSERT_EQ(serial.status, 0) << serial.errors;
+    ASSERT_GT(dxf_groups::Polylines(dxf_groups::Parse(serial.output)).size(), 100u);
+
+    RunOptions limited = one;
+    limited.env = {"MOJIDXF_THREADS=4"};
+    const RunResult threaded = Dxf(args, limited);
+    ASSERT_EQ(threaded.status, 0) << threaded.errors;
+    EXPECT_TRUE(threaded.output == serial.output) << "a file of another content from 4 workers";
+    limited.processLimit = 1;
+    const RunResult refused = Dxf(args, limited);
+    EXPECT_EQ(refused.status, 0) << refused.errors;
+    EXPECT_EQ(refused.errors, "");
+    EXPECT_TRUE(refused.output == serial.output) << "a file of another content without threads";
 }
 
 output_targets::Program MojidxfRun::ToFile() const {

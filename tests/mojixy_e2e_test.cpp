@@ -57,6 +57,7 @@ protected:
         options.cwd = dir_ / "work";
         options.env = {"LC_ALL=" + locale};
         options.stdoutPath = stdoutPath;
+        options.captureStderr = true;
         return testing_support::Run(program_, args, options);
     }
 
@@ -195,9 +196,13 @@ TEST_F(MojixyRun, TextFromUtf8Locale) {
     EXPECT_EQ(utf8.status, 0);
     EXPECT_FALSE(sjis.output.empty());
     EXPECT_EQ(utf8.output, sjis.output);
-    // In the C locale the same bytes are Shift-JIS and mean something else.
+    EXPECT_EQ(sjis.errors + utf8.errors, "");
+    // In the C locale the same bytes are Shift-JIS and mean something else:
+    // drawn so, with a hint.
     auto raw = RunIt({"-FONT=fix", "\xe5\xbc\x8c"}, "C");
     EXPECT_NE(raw.output, sjis.output);
+    EXPECT_EQ(raw.errors, "mojixy: the text looks like UTF-8, but the locale is not UTF-8, so it is drawn as "
+                          "Shift-JIS; convert it with iconv -t CP932 (or set a UTF-8 locale)\n");
 }
 
 TEST_F(MojixyRun, FullStandardOutputIsRuntimeError101) {

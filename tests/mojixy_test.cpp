@@ -81,7 +81,7 @@ TEST(DumperSettings, SourcesAndOptionValues) {
         if (!c.config.empty()) WriteFile(dir / "mojixy.cfg", c.config);
         DumperSettings s;
         s.width = -1;  // start values must be set by the reader itself
-        mojixy::ReadDumperSettings(s, c.words, dir.path() + "/", false);
+        mojixy::ReadDumperSettings(s, c.words, {dir.path() + "/"}, false);
         std::string name = c.words[0] + " | " + c.config;
         EXPECT_EQ(s.fontBaseName, c.expected.fontBaseName) << name;
         EXPECT_EQ(s.dumpText, c.expected.dumpText) << name;
@@ -99,31 +99,31 @@ TEST(DumperSettings, OtherConfigurationFileByEqualsWord) {
     WriteFile(dir / "last.cfg", "HEIGHT=9\r\n");
     DumperSettings s;
     // The file is read first, whatever the position of the "=" word; the last one wins.
-    mojixy::ReadDumperSettings(s, {"-WIDTH=5", "=my.cfg", "=last.cfg", "T"}, dir.path() + "/", false);
+    mojixy::ReadDumperSettings(s, {"-WIDTH=5", "=my.cfg", "=last.cfg", "T"}, {dir.path() + "/"}, false);
     EXPECT_EQ(s.width, 5);
     EXPECT_EQ(s.height, 9);
     EXPECT_EQ(s.dumpText, "T");
     // A lone "=" names the directory itself: no configuration.
-    mojixy::ReadDumperSettings(s, {"=", "T"}, dir.path() + "/", false);
+    mojixy::ReadDumperSettings(s, {"=", "T"}, {dir.path() + "/"}, false);
     EXPECT_EQ(s.width, 10);
 }
 
 TEST(DumperSettings, TextLongerThan255BytesIsCut) {
     std::vector<std::string> words(100, "abc");
     DumperSettings s;
-    mojixy::ReadDumperSettings(s, words, "/nonexistent/", false);
+    mojixy::ReadDumperSettings(s, words, {"/nonexistent/"}, false);
     EXPECT_EQ(s.dumpText.size(), 255u);
     EXPECT_EQ(s.dumpText.substr(0, 8), "abc abc ");
 }
 
 TEST(DumperSettings, TextWordsFromUtf8OnlyWhenAsked) {
     DumperSettings s;
-    mojixy::ReadDumperSettings(s, {"\xe3\x81\x82" "A", "-FONT=\xe3\x81\x82"}, "/nonexistent/", true);
+    mojixy::ReadDumperSettings(s, {"\xe3\x81\x82" "A", "-FONT=\xe3\x81\x82"}, {"/nonexistent/"}, true);
     EXPECT_EQ(s.dumpText, "\x82\xa0" "A");          // converted to Shift-JIS
     EXPECT_EQ(s.fontBaseName, "\xe3\x81\x82");       // option values never are
-    mojixy::ReadDumperSettings(s, {"\xe3\x81\x82"}, "/nonexistent/", false);
+    mojixy::ReadDumperSettings(s, {"\xe3\x81\x82"}, {"/nonexistent/"}, false);
     EXPECT_EQ(s.dumpText, "\xe3\x81\x82");
-    mojixy::ReadDumperSettings(s, {"\x82\xa0"}, "/nonexistent/", true);  // no UTF-8: kept
+    mojixy::ReadDumperSettings(s, {"\x82\xa0"}, {"/nonexistent/"}, true);  // no UTF-8: kept
     EXPECT_EQ(s.dumpText, "\x82\xa0");
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -277,10 +278,17 @@ TEST(FindFileIgnoringCase, GoesOnWhereAMatchLeadsNowhere) {
 
 TEST(LocateFontBase, BesideTheProgramOnlyForNamesWithoutDirectory) {
     TempDir dir;
-    ASSERT_EQ(std::system(("mkdir -p '" + dir.path() + "/work' '" + dir.path() + "/prog/sub'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.path() + "/work' '" + dir.path() + "/prog/sub' '" + dir.path() +
+                           "/share/moji/sub'").c_str()),
+              0);
     WriteFile(dir / "prog/gothic.qs1", "g");
     WriteFile(dir / "prog/sub/mincho.qs1", "m");
     WriteFile(dir / "work/mincho.qs1", "m");
+    // The installed fonts' folder of a program in prog/: share/moji/ beside it.
+    WriteFile(dir / "share/moji/gothic.qs1", "g");
+    WriteFile(dir / "share/moji/mincho.qs1", "m");
+    WriteFile(dir / "share/moji/Kaisho.qs1", "k");
+    WriteFile(dir / "share/moji/sub/maru.qs1", "r");
     const std::string prog = dir / "prog/";
     const std::string before = platform::CurrentDirectory();
     ASSERT_EQ(::chdir((dir / "work").c_str()), 0);
@@ -289,16 +297,56 @@ TEST(LocateFontBase, BesideTheProgramOnlyForNamesWithoutDirectory) {
         std::string located;
     };
     const Case cases[] = {
-        {"GOTHIC", prog + "GOTHIC"},    // beside the program, found ignoring case
+        {"GOTHIC", prog + "GOTHIC"},    // beside the program before the installed folder, found ignoring case
         {"MINCHO", "MINCHO"},           // the current directory first
+        {"KAISHO", dir / "share/moji/KAISHO"},  // the installed folder last
         {"NONE", "NONE"},               // nowhere: as given
         {"sub/MINCHO", "sub/MINCHO"},   // a directory: never beside the program
+        {"sub/MARU", "sub/MARU"},       // nor in the installed folder
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(util::LocateFontBase(c.name, prog), c.located) << c.name;
-    // Without a program directory, nothing beside it.
+    // Without a program directory, nothing beside it nor installed.
     EXPECT_EQ(util::LocateFontBase("GOTHIC", ""), "GOTHIC");
+    EXPECT_EQ(util::LocateFontBase("KAISHO", ""), "KAISHO");
     ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
+TEST(InstalledFolders, FromTheProgramsDirectory) {
+    struct Case {
+        std::string programDirectory;
+        std::string fonts;
+        std::string system;
+    };
+    const Case cases[] = {
+        {"/usr/bin/", "/usr/share/moji/", "/etc/moji/"},  // the package
+        {"/usr/local/bin/", "/usr/local/share/moji/", "/usr/local/etc/moji/"},
+        {"/opt/my moji/bin/", "/opt/my moji/share/moji/", "/opt/my moji/etc/moji/"},
+        {"/home/u/build/bin/", "/home/u/build/share/moji/", "/home/u/build/etc/moji/"},
+        {"bin/", "share/moji/", "etc/moji/"},       // a relative program path
+        {"./", "./../share/moji/", "./../etc/moji/"},  // no name to go above: ".." it is
+        {"../", "../../share/moji/", "../../etc/moji/"},
+        {"/", "/../share/moji/", "/../etc/moji/"},
+        {"", "", ""},  // no program path: no installed layout
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programDirectory);
+        EXPECT_EQ(util::InstalledFontFolder(c.programDirectory), c.fonts);
+        EXPECT_EQ(util::SystemConfigurationFolder(c.programDirectory), c.system);
+    }
+}
+
+TEST(InstalledFolders, ConfigurationPathsAndTheirList) {
+    const std::vector<std::string> folders = {"/p/bin/", "/h/.config/moji/", "/p/etc/moji/"};
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(util::ConfigurationPaths("my.cfg", folders),
+              (Paths{"/p/bin/my.cfg", "/h/.config/moji/my.cfg", "/p/etc/moji/my.cfg"}));
+    // A name with a directory, and none, only where the program lies.
+    EXPECT_EQ(util::ConfigurationPaths("sub/my.cfg", folders), (Paths{"/p/bin/sub/my.cfg"}));
+    EXPECT_EQ(util::ConfigurationPaths("", folders), (Paths{"/p/bin/"}));
+    EXPECT_EQ(util::ListOfPlaces({"a"}), "a");
+    EXPECT_EQ(util::ListOfPlaces({"a", "b"}), "a or b");
+    EXPECT_EQ(util::ListOfPlaces({"a", "b", "c"}), "a, b or c");
 }
 
 TEST(Files, RenameReplaceRemove) {

@@ -164,6 +164,11 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
                 ::_exit(kCannotDropPrivileges);
             }
         }
+        if (options.processLimit >= 0) {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.processLimit);
+            if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(126);
+        }
         if (traced && ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);

@@ -58,9 +58,10 @@ TEST(TextFileReader, LineConventions) {
 }
 
 TEST(TextFileReader, ConfigurationFilesReadWholeWithoutByteOrderMark) {
-    // Read as configuration, a file keeps the line conventions; a UTF-8
-    // byte-order mark at its start is no part of the first line, elsewhere
-    // it is text. On POSIX the bytes are not converted.
+    // Read as configuration, a file keeps the line conventions (and an LF
+    // alone ends a line too); a UTF-8 byte-order mark at its start is no
+    // part of the first line, elsewhere it is text. On POSIX the bytes are
+    // not converted.
     const std::string bom = "\xEF\xBB\xBF";
     const std::string longLine(300, 'x');
     const LineCase cases[] = {
@@ -100,6 +101,59 @@ TEST(TextFileReader, ConfigurationFilesReadWholeWithoutByteOrderMark) {
     reader.Close();
     EXPECT_EQ(count, 5000);
     EXPECT_EQ(last, "line 4999");
+}
+
+TEST(TextFileReader, ConfigurationLinesEndAtLineFeedsAlone) {
+    // As the editors of POSIX systems write them: LF alone, CR LF, CR alone,
+    // or a mixture, read the same lines. The exchange file read afterwards
+    // by the same reader keeps its rule: an LF alone is a byte of the line.
+    const std::string longLine(300, 'x');
+    const LineCase cases[] = {
+        {"LF", "GOTHIC\nSIZE=5\n", {"GOTHIC", "SIZE=5"}},
+        {"CR LF", "GOTHIC\r\nSIZE=5\r\n", {"GOTHIC", "SIZE=5"}},
+        {"CR alone, as before", "GOTHIC\rSIZE=5\r", {"GOTHIC", "SIZE=5"}},
+        {"mixed", "a\nb\r\nc\rd\n", {"a", "b", "c", "d"}},
+        {"the last line without an end", "a\nb", {"a", "b"}},
+        {"empty lines kept", "\n\na\n\r\n", {"", "", "a", ""}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        {"a byte-order mark, then LF", "\xEF\xBB\xBF" "a\nb\n", {"a", "b"}},
+        {"a long line cut at its LF", longLine + "\nnext\n", {std::string(255, 'x'), "next"}},
+        {"Ctrl-Z ends it", "a\nb\x1a" "c\n", {"a", "b"}},
+    };
+    TempDir dir;
+    util::TextFileReader reader;
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / "f.cfg", c.bytes);
+        ASSERT_EQ(reader.OpenFirstConfiguration({dir / "none.cfg", dir / "f.cfg"}), dir / "f.cfg");
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+        reader.Close();
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_FALSE(reader.SawLineFeedInLine());
+    }
+    WriteFile(dir / "jwc_temp.txt", "a\nb\r\nc");
+    reader.Open(dir / "jwc_temp.txt");
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+    reader.Close();
+    EXPECT_EQ(lines, (std::vector<std::string>{"a\nb", "c"}));
+    EXPECT_TRUE(reader.SawLineFeedInLine());
+}
+
+TEST(TextFileReader, FirstConfigurationThatExists) {
+    // The first that exists is read, whatever follows it; none: nothing.
+    TempDir dir;
+    WriteFile(dir / "b.cfg", "B\n");
+    WriteFile(dir / "c.cfg", "C\n");
+    ASSERT_EQ(::mkdir((dir / "d.cfg").c_str(), 0755), 0);
+    util::TextFileReader reader;
+    EXPECT_EQ(reader.OpenFirstConfiguration({dir / "a.cfg", dir / "d.cfg", dir / "b.cfg", dir / "c.cfg"}),
+              dir / "b.cfg");
+    EXPECT_EQ(reader.ReadLine(), "B");
+    reader.Close();
+    EXPECT_EQ(reader.OpenFirstConfiguration({dir / "a.cfg", dir / "d.cfg"}), "");
+    EXPECT_EQ(reader.OpenFirstConfiguration({}), "");
 }
 
 TEST(TextFileReader, ConfigurationThatMayBeMissing) {

@@ -3,17 +3,19 @@
 // same inputs: standard output, the exit status and every file left in the
 // host's directory must agree byte for byte. The programs are those of the
 // Windows bundle as a user unpacks it (MOJI_WINDOWS_BIN_DIR, the folder
-// "moji" of moji-windows.zip, which scripts/test-windows.sh unpacks); the
+// into which scripts/test-windows.sh unpacks moji-windows-VERSION.zip); the
 // bundle's own parts, try-mojicad.bat on its sample and mojifont.exe on the
 // IPA fonts, are checked against the Linux build too (WindowsBundle).
 //
 // How Shift-JIS text reaches the Windows programs: Wine turns the Unix
-// arguments into Unicode by the Unix locale's character set, and
-// GetCommandLineA hands them out in the ANSI code page of Wine's Windows
-// locale, which Wine takes from the same Unix locale. With
-// LC_ALL=ja_JP.UTF-8 that is code page 932, so a text passed in UTF-8
-// arrives as its Shift-JIS bytes: あ, passed as E3 81 82, arrives as 82 A0
-// (ShiftJisBytesArriveOnTheCommandLine checks exactly that). The locale has
+// arguments into Unicode by the Unix locale's character set, and the
+// programs take the command line in Unicode (GetCommandLineW): mojicad and
+// mojixy turn it into code page 932, so a text passed in UTF-8 arrives as
+// its Shift-JIS bytes: あ, passed as E3 81 82, arrives as 82 A0
+// (ShiftJisBytesArriveOnTheCommandLine checks exactly that), whatever the
+// ANSI code page of Wine's Windows locale, which Wine takes from the same
+// Unix locale (ArgumentsMeanTheSameInEveryCodePage); the tools take it in
+// UTF-8. The locale has
 // to exist on the machine (`localedef -i ja_JP -f UTF-8 ja_JP.UTF-8`, which
 // scripts/test-windows.sh runs); without it Wine falls back to code page
 // 1252. File names take the same road: a file that the Windows program names
@@ -407,7 +409,7 @@ TEST_F(WindowsMojixy, SameAsLinux) {
 
 TEST_F(WindowsMojixy, ShiftJisBytesArriveOnTheCommandLine) {
     // The font name goes into the message byte for byte (upper-casing leaves
-    // both bytes of あ alone): the bytes that GetCommandLineA gave.
+    // both bytes of あ alone): the code page 932 bytes of the command line.
     auto pair = Setting();
     const RunResult onWindows = pair->onWindows.RunRaw({"-FONT=\xe3\x81\x82", "A"}, kJapaneseLocale);
     EXPECT_EQ(onWindows.status, 0);
@@ -430,24 +432,59 @@ TEST_F(WindowsMojixy, ShiftJisFontFileNamesOpenAsCodePage932) {
     }
 }
 
-TEST_F(WindowsMojixy, TextIsNeverConvertedFromUtf8) {
-    // Under a Unix locale that gives Wine code page 1252, the characters
-    // å ¼ Œ arrive as the bytes E5 BC 8C: the UTF-8 spelling of 弌. The
-    // Windows build takes them as Shift-JIS, as Linux does in the C locale.
+// The words come from the wide command line, turned into code page 932
+// whatever Wine's ANSI code page: Japanese text and a font in a Japanese
+// folder give what Linux gives for their Shift-JIS bytes, a font in a folder
+// named with é (which code page 932 lacks) opens, and a character that code
+// page 932 lacks is drawn as "?". Under code page 1252 the system's own
+// conversion would give "?" for the Japanese characters.
+struct WordCase {
+    const char* name;
+    std::vector<std::string> forWine;   // UTF-8, the Unix arguments to Wine
+    std::vector<std::string> forLinux;  // the words in Shift-JIS
+};
+
+std::vector<WordCase> WordCases(const std::string& option) {
+    const std::string hyo = "\x95\x5c\x8e\xa6";  // 表示: its second byte is a backslash
+    return {
+        {"Japanese text", {option, "A" + ForWine(kSecondFile) + ForWine(kA)}, {option, "A" + kSecondFile + kA}},
+        {"a character that code page 932 lacks", {option, "\xc3\xa9" + ForWine(kA)}, {option, "?" + kA}},
+        {"a font in a Japanese folder", {"-FONT=" + ForWine(hyo) + "/fix", "AB"}, {"-FONT=" + hyo + "/fix", "AB"}},
+        {"a font in a folder named with \xc3\xa9", {"-FONT=caf\xc3\xa9/fix", "AB"}, {"-FONT=caf\xc3\xa9/fix", "AB"}},
+    };
+}
+
+TEST_F(WindowsMojixy, ArgumentsMeanTheSameInEveryCodePage) {
+    for (const WordCase& c : WordCases("-FONT=fix")) {
+        for (const char* locale : {kJapaneseLocale, kWesternLocale}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + locale);
+            auto pair = Setting();
+            pair->ForBoth([](Side& s) {
+                MakeDirectory(s.Work("\x95\x5c\x8e\xa6"));
+                ASSERT_TRUE(DumperFont().Write(s.Work("\x95\x5c\x8e\xa6/fix")));
+                MakeDirectory(s.WorkUnix("caf\xc3\xa9"));
+                ASSERT_TRUE(DumperFont().Write(s.WorkUnix("caf\xc3\xa9/fix")));
+            });
+            const RunResult onWindows = pair->onWindows.RunRaw(c.forWine, locale);
+            const RunResult onLinux = pair->onLinux.RunRaw(c.forLinux, "C");
+            EXPECT_EQ(onWindows.status, 0);
+            EXPECT_NE(onWindows.output.find("E+00"), std::string::npos) << onWindows.output;
+            ExpectSameRun(onLinux, onWindows);
+        }
+    }
+    // The "?" takes a character's step before the Ａ: the character is
+    // neither dropped nor drawn as the digits of the names' escape.
     auto pair = Setting();
-    const RunResult onWindows = pair->onWindows.RunRaw({"-FONT=fix", "\xc3\xa5\xc2\xbc\xc5\x92"}, "C.UTF-8");
-    const RunResult bytes = pair->onLinux.RunRaw({"-FONT=fix", "\xe5\xbc\x8c"}, "C");
-    const RunResult converted = pair->onLinux.RunRaw({"-FONT=fix", kSecondFile}, "C");
-    EXPECT_EQ(onWindows.status, 0);
-    ExpectSameRun(bytes, onWindows);
-    EXPECT_NE(onWindows.output, converted.output);
+    const std::string drawn = pair->onWindows.RunRaw({"-FONT=fix", "\xc3\xa9" + ForWine(kA)}, kWesternLocale).output;
+    EXPECT_NE(drawn, pair->onLinux.RunRaw({"-FONT=fix", kA}, "C").output);
+    EXPECT_NE(drawn, pair->onLinux.RunRaw({"-FONT=fix", "00E9" + kA}, "C").output);
 }
 
 TEST_F(WindowsMojixy, QuotationMarksOnTheCommandLineAreText) {
     struct Case {
         const char* name;
         std::vector<std::string> args;         // the Unix arguments to Wine
-        std::vector<std::string> windowsWords;  // the words in GetCommandLineA
+        std::vector<std::string> windowsWords;  // the words of the command line
     };
     const Case cases[] = {
         {"an argument with a tab", {"-FONT=fix", "AB\tC"}, {"-FONT=fix", "\"AB", "C\""}},
@@ -995,6 +1032,21 @@ TEST_F(WindowsMojicad, NamesPlantedBesideTheExchangeAreNeverWrittenThrough) {
     }
 }
 
+TEST_F(WindowsMojicad, TextArgumentsMeanTheSameInEveryCodePage) {
+    // As for mojixy (WordCases), with the text drawn into the exchange file.
+    for (const WordCase& c : WordCases("-W30")) {
+        if (c.forLinux[0].compare(0, 6, "-FONT=") == 0) continue;  // mojicad's font comes from its list
+        for (const char* locale : {kJapaneseLocale, kWesternLocale}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + locale);
+            auto pair = Setting();
+            pair->ForBoth(HostFile(kTextModeHost));
+            ExpectSameRun(pair->onLinux.RunRaw(c.forLinux, "C"), pair->onWindows.RunRaw(c.forWine, locale));
+            ExpectSameFiles(pair->onLinux, pair->onWindows);
+            EXPECT_EQ(ReadFile(pair->onWindows.Work("jwc_temp.txt")).substr(0, 1), " ");
+        }
+    }
+}
+
 TEST_F(WindowsMojicad, StartedWithoutAConsole) {
     // Started detached, as a host drawing program may start it: no standard
     // output and no standard error (for the hint on a missing font), and the
@@ -1295,6 +1347,7 @@ TEST_F(WindowsBundle, HoldsItsFilesWithWindowsLineEnds) {
         "GOTHIC.qs1", "GOTHIC.qs2", "MINCHO.qs1", "MINCHO.qs2",
         "mojicad.cfg", "mojixy.cfg", "jwc_temp.txt", "try-mojicad.bat",
         "INSTALL.txt", "LICENSE.txt", "FONTS-LICENSE.txt", "FREETYPE-LICENSE.txt", "HARFBUZZ-LICENSE.txt",
+        "WINPTHREADS-LICENSE.txt",
     };
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(testing_support::ListDir(kWindowsBinDir), expected);
@@ -1330,8 +1383,14 @@ TEST_F(WindowsBundle, HoldsItsFilesWithWindowsLineEnds) {
         {"FONTS-LICENSE.txt", "IPA Font License Agreement v1.0"},
         {"FREETYPE-LICENSE.txt", "The FreeType Project LICENSE"},
         {"HARFBUZZ-LICENSE.txt", "\"Old MIT\" license"},
+        {"WINPTHREADS-LICENSE.txt", "Files: mingw-w64-libraries/winpthreads/*"},
+        {"WINPTHREADS-LICENSE.txt", "Permission is hereby granted, free of charge"},
+        {"WINPTHREADS-LICENSE.txt", "Copyright: 2010 Lockless Inc."},
         {"INSTALL.txt", "Portions of this software are copyright (C) "},
         {"INSTALL.txt", "FREETYPE-LICENSE.txt"},
+        {"INSTALL.txt", "HARFBUZZ-LICENSE.txt"},
+        {"INSTALL.txt", "WINPTHREADS-LICENSE.txt"},
+        {"INSTALL.txt", "for Windows, version " MOJI_VERSION "\r\n"},
     };
     for (const auto& l : licences) {
         EXPECT_NE(ReadFile(kWindowsBinDir + "/" + l.first).find(l.second), std::string::npos) << l.first;
@@ -1481,8 +1540,9 @@ TEST_F(WindowsBundle, MojifontMakesTheSameFontsAsLinux) {
 // The bundle's mojidxf.exe and the Linux build's mojidxf on the same texts
 // and options with the bundle's GOTHIC: the same DXF file, byte for byte
 // (R2000 and R12, filled, vertical, slanted, turned, several lines), and the
-// sample exchange file through --exchange. The texts go to Linux in UTF-8 and
-// to Windows as code page 932 bytes (--sjis), as typed on a Japanese Windows.
+// sample exchange file through --exchange. The texts go to both in UTF-8; the
+// Windows build takes them so in every code page, and as code page 932 with
+// --sjis.
 // The numbers of a slanted or turned text come from util::Sin, util::Cos and
 // util::Atan, correctly rounded on both builds: the files agree byte for
 // byte. Where they do not, the first differing line is named.
@@ -1533,20 +1593,28 @@ TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
         options.env = {"LC_ALL=C.UTF-8"};
         const RunResult onLinux = testing_support::Run(MOJIDXF_PATH, args, options);
 
-        args = {"--font", OnDriveZ(kWindowsBinDir + "/GOTHIC"), "-o", OnDriveZ(dir / "windows.dxf"), "--sjis"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        for (const std::string& t : c.texts) args.push_back(ForWine(t));  // arrives as code page 932
-        options.env = {std::string("LC_ALL=") + kJapaneseLocale};
-        const RunResult onWindows = testing_support::RunUnderWine(kWindowsBinDir + "/mojidxf.exe", args, options);
-
         ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
-        ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
         const std::string linuxFile = ReadFile(dir / "linux.dxf");
         // A DXF file with polylines (LWPOLYLINE in R2000, POLYLINE in R12).
         ASSERT_NE(linuxFile.find("POLYLINE\r\n"), std::string::npos) << "no polylines in the file";
         ASSERT_GE(linuxFile.size(), 5u);
         ASSERT_EQ(linuxFile.substr(linuxFile.size() - 5), "EOF\r\n") << "not a whole DXF file";
-        ExpectSameDxf(linuxFile, ReadFile(dir / "windows.dxf"));
+
+        // The text arrives in Unicode whatever the code page: --sjis takes
+        // its characters as code page 932, and without it the same comes out.
+        const std::pair<const char*, bool> runs[] = {
+            {kJapaneseLocale, true}, {kJapaneseLocale, false}, {kWesternLocale, false}};
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(run.first) + (run.second ? ", --sjis" : ""));
+            args = {"--font", OnDriveZ(kWindowsBinDir + "/GOTHIC"), "-o", OnDriveZ(dir / "windows.dxf")};
+            if (run.second) args.push_back("--sjis");
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            for (const std::string& t : c.texts) args.push_back(ForWine(t));
+            options.env = {std::string("LC_ALL=") + run.first};
+            const RunResult onWindows = testing_support::RunUnderWine(kWindowsBinDir + "/mojidxf.exe", args, options);
+            ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
+            ExpectSameDxf(linuxFile, ReadFile(dir / "windows.dxf"));
+        }
     }
 
     // The sample exchange file.
@@ -1569,6 +1637,86 @@ TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
         ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
         // The host's records turn texts by their own directions.
         ExpectSameDxf(ReadFile(dir / "linux.dxf"), ReadFile(dir / "windows.dxf"));
+    }
+}
+
+// The tools take their arguments in Unicode whatever Wine's ANSI code page:
+// in a folder named with é (which code page 932 lacks) and 表示 (the second
+// Shift-JIS byte of 表 a backslash), mojidxf draws Japanese text without
+// --sjis, reads a --file in UTF-8 with a byte-order mark or in Shift-JIS
+// alike, mojisvg draws an exchange file there and mojifont makes a font
+// there, all as the Linux build does; mojifont's report names its files as
+// the programs spell names (code page 932, é as the escape) with their true
+// sizes, and a character it lacks in code page 932 as well.
+TEST_F(WindowsBundle, ToolsTakeUnicodeArgumentsInEveryCodePage) {
+    const std::string folder = "caf\xc3\xa9/\xe8\xa1\xa8\xe7\xa4\xba";  // café/表示
+    const std::string spelt = "caf\x01" "00E9\\\x95\x5c\x8e\xa6";       // as the messages spell it
+    const std::string text = "\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\x8b\xe3\x81\xaa" "ABC";  // 漢字かなABC
+    std::string shiftJisText;
+    ASSERT_TRUE(font::Utf8ToShiftJis(text, shiftJisText));
+    for (const char* locale : {kJapaneseLocale, kWesternLocale}) {
+        SCOPED_TRACE(locale);
+        TempDir dir;
+        MakeDirectory(dir / "linux");
+        MakeDirectory(dir / "windows");
+        const std::string linux = MakeDirectories(dir / "linux", folder);
+        const std::string windows = MakeDirectories(dir / "windows", folder);
+        for (const std::string& d : {linux, windows}) {
+            WriteFile(d + "/bom.txt", "\xEF\xBB\xBF" + text + "\r\n");
+            WriteFile(d + "/sjis.txt", shiftJisText + "\r\n");
+            testing_support::CopyFile(kWindowsBinDir + "/jwc_temp.txt", d + "/jwc_temp.txt");
+            testing_support::CopyFile(kIpaGothic, d + "/ipag.ttf");
+        }
+        RunOptions options;
+        options.captureStderr = true;
+        const auto both = [&](const std::string& program, const std::function<std::vector<std::string>(
+                                                              const std::string& dir)>& args) {
+            options.env = {"LC_ALL=C.UTF-8"};
+            const RunResult onLinux = testing_support::Run(LinuxProgram(program), args(linux), options);
+            options.env = {std::string("LC_ALL=") + locale};
+            const RunResult onWindows =
+                testing_support::RunUnderWine(kWindowsBinDir + "/" + program + ".exe", args(OnDriveZ(windows)), options);
+            EXPECT_EQ(onLinux.status, 0) << program << ": " << onLinux.errors;
+            EXPECT_EQ(onWindows.status, 0) << program << ": " << onWindows.errors;
+            return onWindows;
+        };
+        // A name in d, with the separator of d's side.
+        const auto in = [](const std::string& d, const std::string& name) {
+            return d + (d.compare(0, 2, "Z:") == 0 ? "\\" : "/") + name;
+        };
+        const auto gothic = [](const std::string& d) {
+            return d.compare(0, 2, "Z:") == 0 ? OnDriveZ(kWindowsBinDir + "/GOTHIC") : kWindowsBinDir + "/GOTHIC";
+        };
+        both("mojidxf", [&](const std::string& d) {
+            return std::vector<std::string>{"--font", gothic(d), "-o", in(d, "text.dxf"), text};
+        });
+        for (const char* file : {"bom.txt", "sjis.txt"}) {
+            SCOPED_TRACE(file);
+            both("mojidxf", [&](const std::string& d) {
+                return std::vector<std::string>{"--font", gothic(d), "-o", in(d, file + std::string(".dxf")), "--file",
+                                                in(d, file)};
+            });
+            // One line of the file draws as the text argument does: the mark
+            // is no character, the Shift-JIS file no error.
+            EXPECT_EQ(ReadFile(windows + "/" + file + ".dxf"), ReadFile(windows + "/text.dxf"));
+        }
+        both("mojisvg", [&](const std::string& d) {
+            return std::vector<std::string>{"-o", in(d, "jwc_temp.svg"), in(d, "jwc_temp.txt")};
+        });
+        const RunResult made = both("mojifont", [&](const std::string& d) {
+            return std::vector<std::string>{"--rows", "1,13", in(d, "ipag.ttf"), in(d, "FONT")};
+        });
+        // IPA Gothic lacks ∑ of row 13: the character too in code page 932.
+        EXPECT_NE(made.errors.find("mojifont: not in the font: JIS 2D74 Shift-JIS 8794 U+2211 \x87\x94\r\n"),
+                  std::string::npos)
+            << made.errors;
+        ExpectSameDirectory(linux, windows);
+        for (const char* ext : {".qs1", ".qs2"}) {
+            const std::string name = OnDriveZ(dir / "windows") + "\\" + spelt + "\\FONT" + ext;
+            const std::string size = std::to_string(ReadFile(windows + "/FONT" + ext).size());
+            EXPECT_NE(made.errors.find("mojifont: " + name + ": " + size + " bytes\r\n"), std::string::npos)
+                << made.errors;
+        }
     }
 }
 

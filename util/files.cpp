@@ -20,7 +20,61 @@ bool FirstFontFileOpens(const std::string& base) {
     return platform::OpenReadIgnoringCase(base + ".qs1", file, found);
 }
 
+// The folder above the program's, ending in its separator: "<prefix>/" for
+// "<prefix>/bin/". Only where the program's directory is known.
+std::string FolderAbove(const std::string& programDirectory) {
+    const std::string inner = programDirectory.substr(0, programDirectory.size() - 1);
+    const std::string above = platform::DirectoryOfPath(inner);
+    const std::string last = inner.substr(above.size());
+    if (last.empty() || last == "." || last == "..") return programDirectory + "../";
+    return above;
+}
+
+bool HasInstalledFolders(const std::string& programDirectory) {
+    return !programDirectory.empty() && platform::LooksInInstalledFolders();
+}
+
 }  // namespace
+
+std::string InstalledFontFolder(const std::string& programDirectory) {
+    if (!HasInstalledFolders(programDirectory)) return std::string();
+    return FolderAbove(programDirectory) + "share/moji/";
+}
+
+std::string SystemConfigurationFolder(const std::string& programDirectory) {
+    if (!HasInstalledFolders(programDirectory)) return std::string();
+    // The package's programs: /usr/etc is no place for configuration.
+    if (programDirectory == "/usr/bin/") return "/etc/moji/";
+    return FolderAbove(programDirectory) + "etc/moji/";
+}
+
+std::vector<std::string> ConfigurationFolders(const std::string& programDirectory) {
+    std::vector<std::string> folders = {programDirectory};
+    if (!platform::LooksInInstalledFolders()) return folders;
+    const std::string user = platform::UserConfigurationHome();
+    if (!user.empty()) folders.push_back(user + "moji/");
+    const std::string system = SystemConfigurationFolder(programDirectory);
+    if (!system.empty()) folders.push_back(system);
+    return folders;
+}
+
+std::vector<std::string> ConfigurationPaths(const std::string& name, const std::vector<std::string>& folders) {
+    std::vector<std::string> paths;
+    for (const std::string& folder : folders) {
+        paths.push_back(folder + name);
+        if (name.empty() || platform::HasDirectoryPart(name)) break;
+    }
+    return paths;
+}
+
+std::string ListOfPlaces(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list;
+}
 
 std::string LocateFontBase(const std::string& baseName, const std::string& programDirectory) {
     if (baseName.empty() || platform::HasDirectoryPart(baseName) || programDirectory.empty()) return baseName;
@@ -29,6 +83,9 @@ std::string LocateFontBase(const std::string& baseName, const std::string& progr
     if (FirstFontFileOpens(baseName) || !platform::LastFailureIsMissing()) return baseName;
     const std::string beside = programDirectory + baseName;
     if (FirstFontFileOpens(beside)) return beside;
+    const std::string installed = InstalledFontFolder(programDirectory);
+    if (installed.empty() || !platform::LastFailureIsMissing()) return baseName;
+    if (FirstFontFileOpens(installed + baseName)) return installed + baseName;
     return baseName;
 }
 
@@ -38,9 +95,11 @@ std::string FontNotFoundHint(const std::string& fileName, const std::string& pro
     std::string hint = "font file " + fileName + " not found in the current directory (" +
                        platform::CurrentDirectory() + ")";
     if (besideProgramTried && !programDirectory.empty()) {
-        hint += " nor in the program's directory (" + programDirectory +
-                "); a name without a directory is looked up in the current directory, then in the "
-                "program's directory";
+        const std::string installed = InstalledFontFolder(programDirectory);
+        hint += " nor in the program's directory (" + programDirectory + ")";
+        if (!installed.empty()) hint += " nor in the installed fonts' folder (" + installed + ")";
+        hint += "; a name without a directory is looked up in the current directory, then in the program's directory";
+        if (!installed.empty()) hint += ", then in the installed fonts' folder";
     }
     return hint;
 }

@@ -13,12 +13,15 @@ std::string RuntimeErrorLine(int number, unsigned place) {
 }
 
 void FailIo(platform::IoOp op) {
-    const int number = platform::LastErrorNumber(op);
-    throw RunStop(RunStop::Kind::RuntimeError, number, RuntimeErrorLine(number, PlaceOf(op)));
+    const int native = platform::LastNativeError();
+    const int number = platform::ErrorNumberOf(op, native);
+    throw RunStop(RunStop::Kind::RuntimeError, number, RuntimeErrorLine(number, PlaceOf(op)))
+        .WithReason(platform::ErrorText(native));
 }
 
 void FailOverflow() {
-    throw RunStop(RunStop::Kind::RuntimeError, 205, RuntimeErrorLine(205, kPlaceArithmetic));
+    throw RunStop(RunStop::Kind::RuntimeError, 205, RuntimeErrorLine(205, kPlaceArithmetic))
+        .WithReason("a number beyond the range of real numbers (about 1.7E+38)");
 }
 
 }  // namespace util

@@ -26,12 +26,20 @@ public:
     const std::string& line() const { return line_; }
     // For FontNotFound: the font file that could not be opened.
     const std::string& fileName() const { return fileName_; }
+    // Why the run stopped, in words, for a message on standard error ("no
+    // space left on device"); empty where only the line tells.
+    const std::string& reason() const { return reason_; }
+    RunStop& WithReason(std::string reason) {
+        reason_ = std::move(reason);
+        return *this;
+    }
 
 private:
     Kind kind_;
     int status_;
     std::string line_;
     std::string fileName_;
+    std::string reason_;
 };
 
 // Where a run stopped, shown in the run-time error line: the kind of file
@@ -39,6 +47,10 @@ private:
 // memory.
 constexpr unsigned kPlaceArithmetic = 0x0100;
 constexpr unsigned kPlaceMemory = 0x0110;
+// Any other failure that ends a run (a thread or another resource the
+// system refuses): run-time error 217, at its own place.
+constexpr int kUnexpectedFailure = 217;
+constexpr unsigned kPlaceOther = 0x0120;
 unsigned PlaceOf(platform::IoOp op);
 
 // "Runtime error NNN at 0001:XXXX." for the error number and the place.

@@ -35,6 +35,14 @@ inline std::string_view NameInText(std::string_view text, bool endsAtBlank) {
     return endsAtBlank ? text.substr(0, text.find(' ')) : text;
 }
 
+// Removes a UTF-8 byte-order mark from the start of bytes; true when there
+// was one.
+inline bool DropByteOrderMark(std::string& bytes) {
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) return false;
+    bytes.erase(0, 3);
+    return true;
+}
+
 // True when text is valid UTF-8 (shortest forms only, no surrogates, at most
 // U+10FFFF) and holds at least one non-ASCII byte: what an editor of today
 // saves, as opposed to Shift-JIS bytes, which are seldom valid UTF-8.

@@ -28,6 +28,7 @@ void TextFileReader::Start() {
     pos_ = size_ = 0;
     ended_ = false;
     whole_ = false;
+    lineFeedEnds_ = false;
 }
 
 void TextFileReader::OpenConfiguration(const std::string& path) {
@@ -47,6 +48,13 @@ bool TextFileReader::OpenConfigurationIfAny(const std::string& path) {
     return true;
 }
 
+std::string TextFileReader::OpenFirstConfiguration(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (OpenConfigurationIfAny(path)) return path;
+    }
+    return std::string();
+}
+
 void TextFileReader::ReadWhole() {
     std::string bytes;
     for (;;) {
@@ -56,7 +64,7 @@ void TextFileReader::ReadWhole() {
     }
     // What follows a Ctrl-Z is never read.
     bytes = bytes.substr(0, bytes.find(kCtrlZ));
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    DropByteOrderMark(bytes);
     if (platform::ConvertsUtf8Configuration() && IsUtf8WithNonAscii(bytes)) {
         bytes = platform::Utf8ToTextEncoding(bytes);
     }
@@ -66,6 +74,7 @@ void TextFileReader::ReadWhole() {
     size_ = bytes.size();
     ended_ = false;
     whole_ = true;
+    lineFeedEnds_ = true;
 }
 
 void TextFileReader::Fill() {
@@ -98,19 +107,29 @@ int TextFileReader::Peek() {
 bool TextFileReader::AtEnd() { return Peek() < 0; }
 
 std::string TextFileReader::ReadLine() {
+    ++linesRead_;
     std::string line;
     // Peek refills the buffer and tells the end of the file (or Ctrl-Z).
     while (Peek() >= 0) {
-        // The run of line bytes from pos_ up to a CR, a Ctrl-Z or the end of
-        // what is buffered, taken as far as the line keeps it.
+        // The run of line bytes from pos_ up to a CR (or an LF where that
+        // ends lines), a Ctrl-Z or the end of what is buffered, taken as far
+        // as the line keeps it.
         const char* start = buffer_.get() + pos_;
         const char* end = buffer_.get() + size_;
         const char* stop = start;
-        while (stop != end && *stop != '\r' && *stop != kCtrlZ) ++stop;
+        if (lineFeedEnds_) {
+            while (stop != end && *stop != '\r' && *stop != '\n' && *stop != kCtrlZ) ++stop;
+        } else {
+            while (stop != end && *stop != '\r' && *stop != kCtrlZ) ++stop;
+        }
         const std::size_t run = static_cast<std::size_t>(stop - start);
         if (!lineFeedInLine_ && std::memchr(start, '\n', run) != nullptr) lineFeedInLine_ = true;
         if (line.size() < kMaxText) line.append(start, std::min(run, kMaxText - line.size()));
         pos_ += run;
+        if (stop != end && *stop == '\n') {  // only where an LF ends lines
+            ++pos_;
+            return line;
+        }
         if (stop != end && *stop == '\r') {
             ++pos_;
             if (Peek() == '\n') ++pos_;

@@ -7,16 +7,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace util {
 
 // Reads a text file line by line. A line ends at CR; an LF right after the CR
-// belongs to the line end, an LF elsewhere is an ordinary byte. A line keeps
-// its first 255 bytes and the rest up to its end is skipped. The file ends at
-// its physical end or at the first Ctrl-Z; a last line without line end is
-// still a line. Every failure ends the run by the run-time error rule.
+// belongs to the line end, an LF elsewhere is an ordinary byte (in the
+// exchange file). A configuration file's line ends at an LF alone as well,
+// as the editors of POSIX systems write them. A line keeps its first 255
+// bytes and the rest up to its end is skipped. The file ends at its physical
+// end or at the first Ctrl-Z; a last line without line end is still a line.
+// Every failure ends the run by the run-time error rule.
 class TextFileReader {
 public:
     TextFileReader();
@@ -33,6 +36,9 @@ public:
     // open, where util::FileExists would say no (no such file, a directory,
     // no permission to read); the file is opened once for both.
     bool OpenConfigurationIfAny(const std::string& path);
+    // OpenConfigurationIfAny of each of paths in turn up to the first that
+    // exists: the path opened, empty when none exists (nothing open then).
+    std::string OpenFirstConfiguration(const std::vector<std::string>& paths);
     // The end-of-file test, made before each line.
     bool AtEnd();
     // The next line, without its line end. Only when !AtEnd().
@@ -40,6 +46,8 @@ public:
     // True once a line read held an LF that is no part of a line end: the
     // mark of a file written with LF line ends, which reads as one line.
     bool SawLineFeedInLine() const { return lineFeedInLine_; }
+    // The lines read so far: the number of the last one, from 1.
+    std::size_t LinesRead() const { return linesRead_; }
     void Close();
 
 private:
@@ -57,7 +65,9 @@ private:
     std::size_t size_ = 0;
     bool ended_ = false;
     bool whole_ = false;  // the buffer holds the whole file
+    bool lineFeedEnds_ = false;  // an LF alone ends a line (configuration files)
     bool lineFeedInLine_ = false;
+    std::size_t linesRead_ = 0;
 };
 
 // Where an OutputBuffer without a file writes out what it buffered: memory

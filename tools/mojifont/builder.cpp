@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "font/codes.h"
 #include "font/jis_unicode.h"
@@ -102,10 +100,11 @@ private:
     platform::ReplacingFile files_[2];
 };
 
+// Through the platform layer, whose names mean the same whatever the
+// system's code page.
 std::uintmax_t SizeOf(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : size;
+    std::uint64_t size = 0;
+    return platform::SizeOfFile(path, size) ? size : 0;
 }
 
 void AppendUtf8(char32_t cp, std::string& out) {

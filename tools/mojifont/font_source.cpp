@@ -1,7 +1,8 @@
 #include "tools/mojifont/font_source.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -13,7 +14,33 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "platform/platform.h"
+
 namespace mojifont {
+
+std::vector<char> ReadFontFile(const std::string& path) {
+    platform::File file;
+    if (!file.OpenRead(path)) {
+        const int error = platform::LastNativeError();
+        throw Failure("cannot open " + path + ": " + platform::ErrorText(error));
+    }
+    std::vector<char> bytes;
+    std::uint64_t size = 0;
+    if (platform::SizeOfFile(path, size) && size < (std::uint64_t{1} << 32)) {
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
+    char chunk[1 << 16];
+    for (;;) {
+        const long got = file.Read(chunk, sizeof chunk);
+        if (got < 0) {
+            const int error = platform::LastNativeError();
+            throw Failure("cannot read " + path + ": " + platform::ErrorText(error));
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+}
 
 namespace {
 
@@ -36,38 +63,28 @@ std::string FreeTypeMessage(FT_Error error) {
     return "FreeType error " + std::to_string(error);
 }
 
-// Fails with the system's reason when the file cannot be opened and read;
-// FreeType's own report would not tell a missing file from a damaged one.
-void CheckReadable(const std::string& path) {
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw Failure("cannot open " + path + ": " + std::strerror(errno));
-    errno = 0;
-    const int c = std::fgetc(f);
-    const int error = errno;
-    const bool failed = c == EOF && std::ferror(f);
-    std::fclose(f);
-    if (failed) throw Failure("cannot read " + path + ": " + std::strerror(error ? error : EIO));
-}
-
 unsigned long BigEndian(const unsigned char* p, int bytes) {
     unsigned long value = 0;
     for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
     return value;
 }
 
+// The count bytes of the file at offset, or nullptr where it ends before.
+const unsigned char* BytesAt(const std::vector<char>& file, unsigned long offset, unsigned long count) {
+    if (offset > file.size() || count > file.size() - offset) return nullptr;
+    return reinterpret_cast<const unsigned char*>(file.data()) + offset;
+}
+
 // What is wrong with the table directory of the font at base: empty when
-// the directory and every table it lists lie within the file's size bytes.
-std::string TableDirectoryDamage(std::FILE* f, unsigned long base, unsigned long size) {
-    unsigned char header[12];
-    if (std::fseek(f, static_cast<long>(base), SEEK_SET) != 0 || std::fread(header, 1, 12, f) != 12) {
-        return "the file ends within its header";
-    }
+// the directory and every table it lists lie within the file.
+std::string TableDirectoryDamage(const std::vector<char>& file, unsigned long base) {
+    const unsigned char* header = BytesAt(file, base, 12);
+    if (header == nullptr) return "the file ends within its header";
     const unsigned long tables = BigEndian(header + 4, 2);
-    if (base + 12 + 16 * tables > size) return "the file ends within its table directory";
+    const unsigned long size = file.size();
+    if (BytesAt(file, base + 12, 16 * tables) == nullptr) return "the file ends within its table directory";
     for (unsigned long i = 0; i < tables; ++i) {
-        unsigned char record[16];
-        if (std::fread(record, 1, 16, f) != 16) return "the file ends within its table directory";
+        const unsigned char* record = BytesAt(file, base + 12 + 16 * i, 16);
         const unsigned long offset = BigEndian(record + 8, 4);
         const unsigned long length = BigEndian(record + 12, 4);
         if (offset > size || length > size - offset) {
@@ -81,50 +98,71 @@ std::string TableDirectoryDamage(std::FILE* f, unsigned long base, unsigned long
 // Whether the file begins as a font of a format FreeType reads (TrueType,
 // OpenType, a collection, WOFF, Type 1): no value when it does not; else
 // what looks wrong with its table directories, empty when nothing does.
-std::optional<std::string> DamageOfFontFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
-    unsigned char head[12] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, f);
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    std::optional<std::string> damage;
-    const std::string tag(reinterpret_cast<const char*>(head), got < 4 ? got : 4);
-    if (got >= 4 && size >= 0) {
-        const auto fileSize = static_cast<unsigned long>(size);
-        if (tag == std::string("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "typ1") {
-            damage = TableDirectoryDamage(f, 0, fileSize);
-        } else if (tag == "ttcf") {
-            damage = std::string();
-            const unsigned long faces = got == 12 ? BigEndian(head + 8, 4) : 0;
-            if (got < 12 || 12 + 4 * faces > fileSize) damage = "the file ends within its list of faces";
-            for (unsigned long i = 0; i < faces && damage->empty(); ++i) {
-                unsigned char offset[4];
-                if (std::fseek(f, static_cast<long>(12 + 4 * i), SEEK_SET) != 0 || std::fread(offset, 1, 4, f) != 4) {
-                    damage = "the file ends within its list of faces";
-                } else {
-                    damage = TableDirectoryDamage(f, BigEndian(offset, 4), fileSize);
-                }
-            }
-        } else if (tag == "wOFF" || tag == "wOF2" || tag == "%!PS" || tag == "%!Fo" ||
-                   (head[0] == 0x80 && head[1] == 0x01)) {
-            damage = std::string();
-        }
+std::optional<std::string> DamageOfFontFile(const std::vector<char>& file) {
+    const unsigned char* head = BytesAt(file, 0, 4);
+    if (head == nullptr) return std::nullopt;
+    const std::string tag(reinterpret_cast<const char*>(head), 4);
+    if (tag == std::string("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "typ1") {
+        return TableDirectoryDamage(file, 0);
     }
-    std::fclose(f);
-    return damage;
+    if (tag == "ttcf") {
+        const unsigned char* count = BytesAt(file, 8, 4);
+        const unsigned long faces = count != nullptr ? BigEndian(count, 4) : 0;
+        if (count == nullptr || BytesAt(file, 12, 4 * faces) == nullptr) return "the file ends within its list of faces";
+        for (unsigned long i = 0; i < faces; ++i) {
+            const std::string damage = TableDirectoryDamage(file, BigEndian(BytesAt(file, 12 + 4 * i, 4), 4));
+            if (!damage.empty()) return damage;
+        }
+        return std::string();
+    }
+    if (tag == "wOFF" || tag == "wOF2" || tag == "%!PS" || tag == "%!Fo" || (head[0] == 0x80 && head[1] == 0x01)) {
+        return std::string();
+    }
+    return std::nullopt;
 }
 
-// Opens face index of the file (index -1 only counts the faces); throws
-// Failure when FreeType cannot, telling a damaged font from a file that is
-// no font at all.
-FT_Face OpenFace(FT_Library library, const std::string& path, long index) {
+// Reads the font file's bytes for FreeType, as its own reading of a file
+// does: a count of 0 seeks, failing past the end; else the bytes there, as
+// many as there are. (With a read function FreeType takes the stream as a
+// file's, and tells a file that is no font as it does for a file it opens
+// by name.)
+unsigned long ReadFontBytes(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const auto* file = static_cast<const std::vector<char>*>(stream->descriptor.pointer);
+    if (count == 0) return offset > file->size() ? 1 : 0;
+    if (offset >= file->size()) return 0;
+    const unsigned long n = std::min<unsigned long>(count, file->size() - offset);
+    std::memcpy(buffer, file->data() + offset, n);
+    return n;
+}
+
+// A stream of the file's bytes, which must outlive every face opened on it.
+FT_StreamRec StreamOf(const std::vector<char>& file) {
+    FT_StreamRec stream{};
+    stream.size = file.size();
+    stream.descriptor.pointer = const_cast<std::vector<char>*>(&file);
+    stream.read = ReadFontBytes;
+    return stream;
+}
+
+// Opens face index of the font file's bytes (index -1 only counts the
+// faces) through stream, one of StreamOf(file); throws Failure when FreeType
+// cannot, telling a damaged font from a file that is no font at all.
+FT_Face OpenFace(FT_Library library, FT_StreamRec& stream, const std::vector<char>& file, const std::string& path,
+                 long index) {
     FT_Face face = nullptr;
-    const FT_Error e = FT_New_Face(library, path.c_str(), index, &face);
-    if (e == 0) return face;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    const FT_Error opened = FT_Open_Face(library, &args, index, &face);
+    if (opened == 0) return face;
+    // A file that FreeType cannot make out, opened by name, ends with its
+    // last try, the resource forks found by the name, as "unknown file
+    // format"; from a stream it ends a try earlier, as "invalid stream
+    // operation". Both mean the same here.
+    const FT_Error e = opened == FT_Err_Invalid_Stream_Operation ? FT_Err_Unknown_File_Format : opened;
     if (e == FT_Err_Out_Of_Memory) throw Failure("cannot read the font " + path + ": " + FreeTypeMessage(e));
     // FreeType calls a font whose tables it cannot find "unknown format".
-    const std::optional<std::string> damage = DamageOfFontFile(path);
+    const std::optional<std::string> damage = DamageOfFontFile(file);
     if (e == FT_Err_Unknown_File_Format && !damage) {
         throw Failure(path + " is not a font file (no format FreeType knows)");
     }
@@ -229,6 +267,8 @@ struct Decomposer {
 }  // namespace
 
 struct FontSource::Handles {
+    std::vector<char> file;  // FreeType reads the face from these bytes
+    FT_StreamRec stream{};   // through this stream
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ~Handles() {
@@ -239,11 +279,12 @@ struct FontSource::Handles {
 
 FontSource::FontSource(const std::string& path, long faceIndex, const std::vector<Variation>& variations)
     : ft_(new Handles) {
-    CheckReadable(path);
+    ft_->file = ReadFontFile(path);
+    ft_->stream = StreamOf(ft_->file);
     if (FT_Error e = FT_Init_FreeType(&ft_->library)) {
         throw Failure("cannot start FreeType: " + FreeTypeMessage(e));
     }
-    FT_Face probe = OpenFace(ft_->library, path, -1);
+    FT_Face probe = OpenFace(ft_->library, ft_->stream, ft_->file, path, -1);
     const long faces = probe->num_faces;
     FT_Done_Face(probe);
     if (faceIndex < 0 || faceIndex >= faces) {
@@ -251,7 +292,7 @@ FontSource::FontSource(const std::string& path, long faceIndex, const std::vecto
         throw Failure(path + " has " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
                       " (face index " + range + "); there is no face " + std::to_string(faceIndex));
     }
-    ft_->face = OpenFace(ft_->library, path, faceIndex);
+    ft_->face = OpenFace(ft_->library, ft_->stream, ft_->file, path, faceIndex);
     FT_Face face = ft_->face;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         throw Failure(path + " has no scalable outlines (a bitmap font)");
@@ -278,17 +319,18 @@ FontSource::FontSource(const std::string& path, long faceIndex, const std::vecto
 FontSource::~FontSource() = default;
 
 std::vector<FaceEntry> FontSource::ListFaces(const std::string& path) {
-    CheckReadable(path);
     Handles ft;
+    ft.file = ReadFontFile(path);
+    ft.stream = StreamOf(ft.file);
     if (FT_Error e = FT_Init_FreeType(&ft.library)) {
         throw Failure("cannot start FreeType: " + FreeTypeMessage(e));
     }
-    FT_Face probe = OpenFace(ft.library, path, -1);
+    FT_Face probe = OpenFace(ft.library, ft.stream, ft.file, path, -1);
     const long faces = probe->num_faces;
     FT_Done_Face(probe);
     std::vector<FaceEntry> list;
     for (long i = 0; i < faces; ++i) {
-        FT_Face face = OpenFace(ft.library, path, i);
+        FT_Face face = OpenFace(ft.library, ft.stream, ft.file, path, i);
         list.push_back({i, face->family_name ? face->family_name : "(unnamed)",
                         face->style_name ? face->style_name : ""});
         FT_Done_Face(face);

@@ -20,6 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The whole of a font file, read through the platform layer (whose names
+// mean the same whatever the system's code page): FreeType and HarfBuzz read
+// the font from these bytes. Throws Failure with the system's reason when it
+// cannot be opened or read.
+std::vector<char> ReadFontFile(const std::string& path);
+
 // One axis value of a variable font: the axis tag (up to four characters,
 // as the font names it, e.g. "wght") and a value in the axis's own units.
 struct Variation {

@@ -1,7 +1,10 @@
 // mojifont [options] FONTFILE BASENAME: builds a stroke font pair from a
 // TrueType or OpenType font. See UsageText for the options.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,15 +31,28 @@ void ClearProgress() {
     progressWidth = 0;
 }
 
+// One message line on standard error, in the encoding of names (the paths
+// in it are so): a Windows console shows it in Unicode.
+void Say(const std::string& message) { platform::WriteStandardError("mojifont: " + message); }
+
+// A character named for a message: its UTF-8 spelling in the names' encoding.
+std::string Shown(const mojifont::CharacterName& c) {
+    return platform::Utf8ToTextEncoding(mojifont::DescribeCharacter(c));
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace mojifont;
     Command command;
     try {
-        command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        // Names and numbers alone: every argument as the platform layer takes
+        // names (on Windows they arrive in UTF-8).
+        std::vector<std::string> args = platform::Arguments(argc, argv);
+        for (std::string& arg : args) arg = platform::Utf8ToTextEncoding(arg);
+        command = ParseCommandLine(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "mojifont: %s (mojifont --help tells more)\n", e.what());
+        Say(std::string(e.what()) + " (mojifont --help tells more)");
         return 2;
     }
     if (command.help) {
@@ -50,7 +66,7 @@ int main(int argc, char** argv) {
             }
             return 0;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "mojifont: %s\n", e.what());
+            Say(e.what());
         }
         return 1;
     }
@@ -60,29 +76,44 @@ int main(int argc, char** argv) {
         const BuildReport r = BuildFont(command.build);
         ClearProgress();
         if (!command.quiet) {
-            for (const CharacterName& c : r.missing) {
-                std::fprintf(stderr, "mojifont: not in the font: %s\n", DescribeCharacter(c).c_str());
+            // A Latin font lacks thousands: the first ones tell enough.
+            const std::size_t listed = command.listMissing ? r.missing.size() : std::min(r.missing.size(), kMissingListed);
+            for (std::size_t i = 0; i < listed; ++i) Say("not in the font: " + Shown(r.missing[i]));
+            if (listed < r.missing.size()) {
+                Say(std::to_string(r.missing.size() - listed) +
+                    " more characters not in the font (--list-missing lists them all)");
             }
         }
         for (const SkippedGlyph& s : r.skipped) {
-            std::fprintf(stderr, "mojifont: warning: %s left out: %s\n", DescribeCharacter(s.character).c_str(),
-                         s.reason.c_str());
+            Say("warning: " + Shown(s.character) + " left out: " + s.reason);
         }
         if (command.quiet) return 0;
         std::string counts = std::to_string(r.written) + " characters written";
         if (r.narrow > 0) counts += " (" + std::to_string(r.narrow) + " full-width forms from narrow glyphs)";
         counts += ", " + std::to_string(r.lacking) + " not in the font";
         if (!r.skipped.empty()) counts += ", " + std::to_string(r.skipped.size()) + " left out (glyphs unreadable)";
-        std::fprintf(stderr, "mojifont: %s: %s\n", r.faceName.c_str(), counts.c_str());
-        std::fprintf(stderr, "mojifont: %s: %ju bytes\n", r.firstFile.c_str(), r.firstSize);
-        std::fprintf(stderr, "mojifont: %s: %ju bytes\n", r.secondFile.c_str(), r.secondSize);
+        Say(r.faceName + ": " + counts);
+        Say(r.firstFile + ": " + std::to_string(r.firstSize) + " bytes");
+        Say(r.secondFile + ": " + std::to_string(r.secondSize) + " bytes");
         return 0;
     } catch (const Failure& e) {
         ClearProgress();
-        std::fprintf(stderr, "mojifont: %s\n", e.what());
+        Say(e.what());
     } catch (const std::exception& e) {
         ClearProgress();
-        std::fprintf(stderr, "mojifont: %s\n", e.what());
+        Say(e.what());
+    }
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    // Whatever else ends the run (no memory) is one line, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        platform::WriteStandardError("mojifont: out of memory");
+    } catch (const std::exception& e) {
+        platform::WriteStandardError(std::string("mojifont: ") + e.what());
     }
     return 1;
 }

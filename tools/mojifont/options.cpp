@@ -121,6 +121,10 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
             command.quiet = true;
             continue;
         }
+        if (arg == "--list-missing") {
+            command.listMissing = true;
+            continue;
+        }
         if (arg == "--no-vertical") {
             command.build.verticalForms = false;
             continue;
@@ -177,8 +181,9 @@ std::string UsageText() {
            "characters of a TrueType or OpenType font (or of one face of a collection).\n"
            "Full-width forms the font lacks (U+FF01 to U+FF5E, U+FFE3, U+FFE5) take the\n"
            "glyphs of their ASCII (or Latin-1) characters, their advance centred in the em.\n"
-           "The characters the font lacks are listed on standard error, and so is the\n"
-           "progress where standard error is a terminal.\n"
+           "The first 20 characters the font lacks are listed on standard error, with\n"
+           "the count of the others, and so is the progress where standard error is a\n"
+           "terminal.\n"
            "\n"
            "options:\n"
            "  --face N        face index in a font collection (default 0)\n"
@@ -196,6 +201,7 @@ std::string UsageText() {
            "                  the long vowel mark, the brackets, the full stop, the small\n"
            "                  kana and the like: the font's own vertical glyphs, else its\n"
            "                  horizontal ones turned or moved to the upper right)\n"
+           "  --list-missing  list every character the font lacks, not the first 20\n"
            "  -q, --quiet     no report and no progress: only warnings (glyphs that\n"
            "                  cannot be read, left out) and errors\n"
            "  -h, --help      show this text\n";

@@ -19,8 +19,12 @@ struct Command {
     bool help = false;
     bool listFaces = false;  // list the faces of build.fontPath, build nothing
     bool quiet = false;      // no report, no progress; warnings and errors still
+    bool listMissing = false;  // every character the font lacks, not the first kMissingListed
     BuildOptions build;
 };
+
+// The characters the font lacks that the report lists without --list-missing.
+constexpr std::size_t kMissingListed = 20;
 
 // The arguments after the program name. Throws UsageError.
 Command ParseCommandLine(const std::vector<std::string>& args);

@@ -1,9 +1,6 @@
 #include "tools/mojifont/vertical.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include <hb.h>
@@ -38,23 +35,6 @@ Box BoundsOf(const font::GlyphOutline& glyph) {
         }
     }
     return box;
-}
-
-// The whole of the file: HarfBuzz reads the font from memory, the file
-// opened as FreeType opens it.
-std::vector<char> FileBytes(const std::string& path) {
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw Failure("cannot open " + path + ": " + std::strerror(errno));
-    std::vector<char> bytes;
-    char chunk[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(f) != 0;
-    const int error = errno;
-    std::fclose(f);
-    if (failed) throw Failure("cannot read " + path + ": " + std::strerror(error != 0 ? error : EIO));
-    return bytes;
 }
 
 // The horizontal glyph of the character as the builder writes it: under
@@ -129,7 +109,7 @@ struct VerticalGlyphs::Handles {
 
 VerticalGlyphs::VerticalGlyphs(const std::string& path, long faceIndex, const std::vector<Variation>& variations)
     : hb_(new Handles) {
-    hb_->bytes = FileBytes(path);
+    hb_->bytes = ReadFontFile(path);
     hb_->blob = hb_blob_create(hb_->bytes.data(), static_cast<unsigned>(hb_->bytes.size()),
                                HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_->face = hb_face_create(hb_->blob, static_cast<unsigned>(faceIndex));

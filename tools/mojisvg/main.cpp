@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tools/mojisvg/drawing.h"
@@ -33,6 +36,8 @@ constexpr char kUsage[] =
 
 constexpr int kStatusFailure = 1;
 constexpr int kStatusUsage = 2;
+// The largest --size, in pixels.
+constexpr double kMaxSize = 1000000;
 
 struct Options {
     std::string input = "-";
@@ -41,19 +46,50 @@ struct Options {
     mojisvg::SvgStyle style;
 };
 
+// Standard error as whole lines, each written by platform::WriteStandardError
+// when its line end comes: a Windows console shows the messages, names among
+// them, in Unicode.
+class StandardErrorLines : public std::streambuf {
+public:
+    StandardErrorLines() = default;
+    StandardErrorLines(const StandardErrorLines&) = delete;
+    StandardErrorLines& operator=(const StandardErrorLines&) = delete;
+    ~StandardErrorLines() override {
+        if (!line_.empty()) platform::WriteStandardError(line_);
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        if (byte == '\n') {
+            platform::WriteStandardError(line_);
+            line_.clear();
+        } else {
+            line_ += byte;
+        }
+        return c;
+    }
+
+private:
+    std::string line_;
+};
+
+// Gives std::cerr its own buffer back at the end of main.
+struct StreamRestored {
+    std::streambuf* own;
+    ~StreamRestored() { std::cerr.rdbuf(own); }
+};
+
 int UsageError(const std::string& message) {
     std::cerr << "mojisvg: " << message << "\n" << "Try 'mojisvg --help'.\n";
     return kStatusUsage;
 }
 
-// Why the last platform call failed, for a message.
-std::string Reason(platform::IoOp op) {
-#ifdef _WIN32
-    return "run-time error " + std::to_string(platform::LastErrorNumber(op));
-#else
-    (void)op;
-    return std::strerror(errno != 0 ? errno : EIO);
-#endif
+// Why the last platform call failed, in words, for a message.
+std::string Reason(platform::IoOp) {
+    const int error = platform::LastNativeError();
+    return error != 0 ? platform::ErrorText(error) : "input/output error";
 }
 
 // A stream buffer writing into a platform file; the first failed write, and
@@ -93,6 +129,15 @@ private:
     std::string reason_;
 };
 
+// The frame's numbers are finite: a stroke width near the largest number
+// makes a frame that is not.
+bool FitsInNumbers(const mojisvg::SvgFrame& frame) {
+    for (double v : {frame.x, frame.y, frame.width, frame.height, frame.strokeWidth}) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
 bool PositiveNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -101,12 +146,13 @@ bool PositiveNumber(const std::string& text, double& value) {
     return errno == 0 && *end == '\0' && std::isfinite(value) && value > 0;
 }
 
-// Fills options; returns -1 to go on, or the exit status.
-int ParseArguments(int argc, char** argv, Options& options) {
+// Fills options from the arguments (names in the platform layer's
+// encoding); returns -1 to go on, or the exit status.
+int ParseArguments(const std::vector<std::string>& args, Options& options) {
     bool haveInput = false;
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             if (haveInput) return UsageError("more than one input: " + arg);
             options.input = arg;
@@ -128,8 +174,8 @@ int ParseArguments(int argc, char** argv, Options& options) {
         }
         const bool takesValue = name == "-o" || name == "--output" || name == "--stroke" || name == "--size";
         if (takesValue && !hasValue) {
-            if (i + 1 >= argc) return UsageError("option " + name + " needs a value");
-            value = argv[++i];
+            if (i + 1 >= args.size()) return UsageError("option " + name + " needs a value");
+            value = args[++i];
         } else if (!takesValue && hasValue) {
             return UsageError("option " + name + " takes no value");
         }
@@ -155,6 +201,10 @@ int ParseArguments(int argc, char** argv, Options& options) {
             if (!PositiveNumber(value, options.style.longerSide)) {
                 return UsageError("the size must be a positive number: " + value);
             }
+            // Beyond it the picture's width and height would not be numbers.
+            if (options.style.longerSide < 1 || options.style.longerSide > kMaxSize) {
+                return UsageError("--size " + value + " lies outside 1 to 1000000 pixels");
+            }
         } else {
             return UsageError("unknown option: " + arg);
         }
@@ -165,35 +215,50 @@ int ParseArguments(int argc, char** argv, Options& options) {
 // Reads the whole input into the reader; false (with the message written)
 // when it cannot be read.
 bool ReadInput(const std::string& input, mojisvg::DrawingReader& reader) {
-    const bool standardInput = input == "-";
-    const std::string shownName = standardInput ? "standard input" : input;
-    std::FILE* file = stdin;
-    if (standardInput) {
-        platform::SetBinaryStandardInput();
-    } else {
-        file = std::fopen(input.c_str(), "rb");
-        if (file == nullptr) {
-            std::cerr << "mojisvg: cannot open " << shownName << ": " << std::strerror(errno) << "\n";
-            return false;
-        }
-    }
     static char buffer[1 << 16];
-    bool ok = true;
-    while (true) {
-        errno = 0;
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        reader.Feed(std::string_view(buffer, got));
-        if (got < sizeof buffer) {
-            if (std::ferror(file)) {
-                const int error = errno;
-                std::cerr << "mojisvg: cannot read " << shownName << ": "
-                          << (error != 0 ? std::strerror(error) : "read error") << "\n";
-                ok = false;
+    if (input == "-") {
+        platform::SetBinaryStandardInput();
+        bool ok = true;
+        while (true) {
+            errno = 0;
+            const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+            reader.Feed(std::string_view(buffer, got));
+            if (got < sizeof buffer) {
+                if (std::ferror(stdin)) {
+                    const int error = errno;
+                    std::cerr << "mojisvg: cannot read standard input: "
+                              << (error != 0 ? std::strerror(error) : "read error") << "\n";
+                    ok = false;
+                }
+                break;
             }
+        }
+        reader.Finish();
+        return ok;
+    }
+    // Through the platform layer, whose names mean the same whatever the
+    // system's code page.
+    platform::File file;
+    errno = 0;
+    if (!file.OpenRead(input)) {
+        const std::string reason = Reason(platform::IoOp::Open);
+        // A directory opens as no file: it cannot be read.
+        const bool directory = platform::KindOf(input) == platform::Kind::Directory;
+        std::cerr << "mojisvg: cannot " << (directory ? "read " : "open ") << input << ": " << reason << "\n";
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const long got = file.Read(buffer, sizeof buffer);
+        if (got < 0) {
+            std::cerr << "mojisvg: cannot read " << input << ": " << Reason(platform::IoOp::Read) << "\n";
+            ok = false;
             break;
         }
+        if (got == 0) break;
+        reader.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
-    if (!standardInput) std::fclose(file);
     reader.Finish();
     return ok;
 }
@@ -257,13 +322,19 @@ bool WriteOutput(const Options& options, const mojisvg::Drawing& drawing) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     platform::PrepareStandardStreams();
     // An interrupt removes the temporary picture; a write beyond the file
     // size limit fails as a write.
     platform::InstallInterruptHandler();
+    StandardErrorLines errorLines;
+    const StreamRestored restored{std::cerr.rdbuf(&errorLines)};
+    // Names and numbers alone: every argument as the platform layer takes
+    // names (on Windows they arrive in UTF-8).
+    std::vector<std::string> args = platform::Arguments(argc, argv);
+    for (std::string& arg : args) arg = platform::Utf8ToTextEncoding(arg);
     Options options;
-    const int status = ParseArguments(argc, argv, options);
+    const int status = ParseArguments(args, options);
     if (status >= 0) return status;
     // The picture must not replace the file it is drawn from. Only a regular
     // file counts: a terminal or a FIFO may well be read and written alike.
@@ -277,5 +348,20 @@ int main(int argc, char** argv) {
     mojisvg::DrawingReader reader(options.kind);
     if (!ReadInput(options.input, reader)) return kStatusFailure;
     ReportNotes(options.input, reader);
+    if (!FitsInNumbers(mojisvg::FrameOf(reader.drawing(), options.style))) {
+        return UsageError("the picture's frame lies beyond the range of numbers: give a smaller --stroke");
+    }
     return WriteOutput(options, reader.drawing()) ? 0 : kStatusFailure;
+}
+
+int main(int argc, char** argv) {
+    // Whatever else ends the run (no memory) is one line, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        platform::WriteStandardError("mojisvg: out of memory");
+    } catch (const std::exception& e) {
+        platform::WriteStandardError(std::string("mojisvg: ") + e.what());
+    }
+    return kStatusFailure;
 }

@@ -112,7 +112,7 @@ private:
     }
     std::unique_ptr<RunResult> Build(const SourceFont& font) {
         if (!Exists(font.path)) return nullptr;
-        return std::make_unique<RunResult>(RunMojifont({"--rows", font.rows, font.path, Base(font)}));
+        return std::make_unique<RunResult>(RunMojifont({"--list-missing", "--rows", font.rows, font.path, Base(font)}));
     }
 
     TempDir dir_;
@@ -477,6 +477,32 @@ TEST(BuiltFont, HoldsWhatTheFontHasInTheChosenRows) {
     EXPECT_EQ(ListDir(fonts.WorkDir()), expectedFiles);
 }
 
+// Without --list-missing the report names the first 20 characters lacking
+// and counts the others (a Latin font lacks every kanji of row 20), the same
+// first lines as the full list.
+TEST(BuiltFont, ReportListsTheFirstMissingCharacters) {
+    REQUIRE_FONT(kLatin);
+    TempDir dir;
+    const RunResult all = RunMojifont({"--list-missing", "--rows", "20", kLatin.path, dir / "all"});
+    const RunResult some = RunMojifont({"--rows", "20", kLatin.path, dir / "some"});
+    ASSERT_EQ(all.status, 0) << all.errors;
+    ASSERT_EQ(some.status, 0) << some.errors;
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::stringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const std::vector<std::string> full = lines(all.errors);
+    const std::vector<std::string> cut = lines(some.errors);
+    ASSERT_EQ(full.size(), 94u + 3u) << all.errors;  // every cell of row 20, then the counts and sizes
+    ASSERT_EQ(cut.size(), 20u + 1u + 3u) << some.errors;
+    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + 20, full.begin()));
+    EXPECT_EQ(cut[20], "mojifont: 74 more characters not in the font (--list-missing lists them all)");
+    EXPECT_EQ(cut[21].substr(cut[21].find(':', 10)), full[94].substr(full[94].find(':', 10)));
+    EXPECT_EQ(ReadFile(dir / "all.qs1"), ReadFile(dir / "some.qs1"));
+}
+
 TEST(BuiltFont, CoarserToleranceFewerPoints) {
     REQUIRE_FONT(kGothic);
     TempDir dir;
@@ -516,7 +542,7 @@ TEST(Failures, LeaveNothingBehind) {
         std::vector<std::string> args;
         const char* mentions;  // in the error line
     } cases[] = {
-        {"missing font file", {dir / "nofont.ttf", dir / "out/old"}, "nofont.ttf: No such file"},
+        {"missing font file", {dir / "nofont.ttf", dir / "out/old"}, "nofont.ttf: no such file"},
         {"not a font", {dir / "notafont.ttf", dir / "out/old"}, "notafont.ttf is not a font"},
         {"empty file", {dir / "empty.ttf", dir / "out/old"}, "empty.ttf is not a font"},
         {"font cut in its table directory", {dir / "cut-early.ttf", dir / "out/old"},
@@ -527,7 +553,7 @@ TEST(Failures, LeaveNothingBehind) {
          "broken.ttf is damaged or truncated: no glyph of it could be read (cannot load the glyph of U+FF10: "},
         {"variation of a font without", {"--variation", "wght=700", kGothic.path, dir / "out/old"},
          "is no variable font (it has no variation axes)"},
-        {"directory as the font", {dir / "out", dir / "out/old"}, "out: Is a directory"},
+        {"directory as the font", {dir / "out", dir / "out/old"}, "out: is a directory"},
         {"face index past the faces", {"--face", "1", kGothic.path, dir / "out/old"}, "no face 1"},
         {"output directory missing", {kGothic.path, dir / "out/missing/new"}, "missing/new.qs1: No such file"},
         {"output name taken by a directory", {kGothic.path, dir / "out/dir"}, "dir.qs2: Is a directory"},
@@ -697,7 +723,7 @@ TEST(Faces, ListedAndBuiltOneByOne) {
     const RunResult notFont = RunMojifont({"--list-faces", kLatin.path + std::string(".missing")});
     EXPECT_EQ(notFont.status, 1);
     EXPECT_EQ(notFont.output, "");
-    EXPECT_NE(notFont.errors.find("No such file"), std::string::npos) << notFont.errors;
+    EXPECT_NE(notFont.errors.find("no such file"), std::string::npos) << notFont.errors;
 }
 
 // A variable font made from DejaVu Sans: one axis, wght 100 to 900 (default
@@ -817,7 +843,7 @@ TEST(Report, QuietSaysNothingButErrors) {
     EXPECT_FALSE(ReadGlyph(dir / "quiet", 0x1421).present);
     const RunResult failed = RunMojifont({"--quiet", dir / "none.ttf", dir / "none"});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_NE(failed.errors.find("none.ttf: No such file"), std::string::npos) << failed.errors;
+    EXPECT_NE(failed.errors.find("none.ttf: no such file"), std::string::npos) << failed.errors;
 }
 
 struct TerminalRun {
