@@ -27,8 +27,8 @@ struct Ended {
     std::string errors;
 };
 
-// Runs the exit path with standard output and standard error in files.
-Ended RunWith(bool tool, const std::function<int()>& body) {
+// Runs run with standard output and standard error in files.
+Ended Captured(const std::function<int()>& run) {
     TempDir dir;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -39,19 +39,23 @@ Ended RunWith(bool tool, const std::function<int()>& body) {
     EXPECT_TRUE(savedOut >= 0 && savedErr >= 0 && out >= 0 && err >= 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    int status;
-    {
+    const int status = run();
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    for (int fd : {savedOut, savedErr, out, err}) ::close(fd);
+    return {status, ReadFile(dir / "out"), ReadFile(dir / "err")};
+}
+
+// Runs the exit path of a program (RunProgram) or of mojidxf (RunTool).
+Ended RunWith(bool tool, const std::function<int()>& body) {
+    return Captured([&] {
         util::OutputBuffer buffer;
         const auto withOutput = [&] {
             buffer.Append("partial\r\n");
             return body();
         };
-        status = tool ? util::RunTool("mojidxf", buffer, withOutput) : util::RunProgram("mojixy", buffer, withOutput);
-    }
-    ::dup2(savedOut, 1);
-    ::dup2(savedErr, 2);
-    for (int fd : {savedOut, savedErr, out, err}) ::close(fd);
-    return {status, ReadFile(dir / "out"), ReadFile(dir / "err")};
+        return tool ? util::RunTool("mojidxf", buffer, withOutput) : util::RunProgram("mojixy", buffer, withOutput);
+    });
 }
 
 TEST(ProgramEnd, EachKindOfEndHasItsStatusAndItsLines) {
@@ -99,6 +103,27 @@ TEST(ProgramEnd, EachKindOfEndHasItsStatusAndItsLines) {
         EXPECT_EQ(ok.status, 0);
         EXPECT_EQ(ok.output, "partial\r\n");
         EXPECT_EQ(ok.errors, "");
+    }
+}
+
+TEST(EndInOneLine, WhatEscapesIsOneLineWithTheGivenStatus) {
+    struct Case {
+        const char* name;
+        std::function<int()> body;
+        int status;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"a return", [] { return 3; }, 3, ""},
+        {"memory", []() -> int { throw std::bad_alloc(); }, 9, "mojisvg: out of memory\n"},
+        {"another exception", []() -> int { throw std::runtime_error("no thread"); }, 9, "mojisvg: no thread\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ended ended = Captured([&] { return util::EndInOneLine("mojisvg", 9, c.body); });
+        EXPECT_EQ(ended.status, c.status);
+        EXPECT_EQ(ended.output, "");
+        EXPECT_EQ(ended.errors, c.errors);
     }
 }
 

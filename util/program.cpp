@@ -74,4 +74,15 @@ int RunTool(const std::string& name, OutputBuffer& out, const std::function<int(
     return status;
 }
 
+int EndInOneLine(const std::string& name, int failureStatus, const std::function<int()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        platform::WriteStandardError(name + ": out of memory");
+    } catch (const std::exception& e) {
+        platform::WriteStandardError(name + ": " + e.what());
+    }
+    return failureStatus;
+}
+
 }  // namespace util

@@ -37,4 +37,10 @@ private:
 // dropped. A failed flush of standard output at the end says so.
 int RunTool(const std::string& name, OutputBuffer& out, const std::function<int()>& body);
 
+// The top of a tool that reports its own failures (mojisvg, mojifont):
+// returns what body returns; whatever exception still escapes it (no
+// memory, any other) is one line on standard error, "name: " and its text,
+// and the exit status failureStatus.
+int EndInOneLine(const std::string& name, int failureStatus, const std::function<int()>& body);
+
 }  // namespace util

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "tools/mojifont/builder.h"
 #include "tools/mojifont/options.h"
+#include "util/program.h"
 
 namespace {
 
@@ -108,12 +109,5 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Whatever else ends the run (no memory) is one line, not an abort.
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        platform::WriteStandardError("mojifont: out of memory");
-    } catch (const std::exception& e) {
-        platform::WriteStandardError(std::string("mojifont: ") + e.what());
-    }
-    return 1;
+    return util::EndInOneLine("mojifont", 1, [&] { return Run(argc, argv); });
 }

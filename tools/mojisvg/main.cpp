@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "tools/mojisvg/drawing.h"
 #include "tools/mojisvg/svg.h"
+#include "util/program.h"
 
 namespace {
 
@@ -356,12 +357,5 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Whatever else ends the run (no memory) is one line, not an abort.
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        platform::WriteStandardError("mojisvg: out of memory");
-    } catch (const std::exception& e) {
-        platform::WriteStandardError(std::string("mojisvg: ") + e.what());
-    }
-    return kStatusFailure;
+    return util::EndInOneLine("mojisvg", kStatusFailure, [&] { return Run(argc, argv); });
 }
