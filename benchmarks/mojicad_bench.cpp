@@ -11,7 +11,7 @@
 #include "exchange/session.h"
 #include "font/glyph_walk.h"
 #include "font/stroke_font.h"
-#include "mojicad/layout.h"
+#include "mojicad/line_records.h"
 #include "mojicad/settings.h"
 #include "platform/platform.h"
 #include "util/number.h"

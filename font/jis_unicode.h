@@ -23,8 +23,7 @@
 // alternate for it. U+005C (ASCII backslash) is not mapped to 0x2140: in
 // text it stays the single byte 0x5C, and JisOfUnicode(U+005C) is 0 like
 // every other ASCII character.
-#ifndef FONT_JIS_UNICODE_H_
-#define FONT_JIS_UNICODE_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -87,5 +86,3 @@ std::uint16_t ShiftJisOfJis(std::uint16_t jis);
 bool Utf8ToShiftJis(std::string_view in, std::string& out);
 
 }  // namespace font
-
-#endif  // FONT_JIS_UNICODE_H_

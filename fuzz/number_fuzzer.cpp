@@ -5,7 +5,10 @@
 // blanks, sign, mantissa, exponent -63..63, nothing after; the mantissa's
 // digits as one whole number within range; the value rounded by strtod and
 // within range); NumberValue with TextToReal of its front part; UpperCase
-// byte by byte. RealText of every finite double within range must be the
+// byte by byte. OptionNumber is compared with a reading of its grammar of
+// its own (optional "-" or "+", digits with an optional point, optional exponent,
+// nothing else; the value as strtod rounds it, finite and not lost to
+// underflow). RealText of every finite double within range must be the
 // 17-byte form, read back by strtod and by TextToReal to the same double,
 // which lies within half a unit of the 11th digit of x and writes again as
 // the same text.
@@ -15,12 +18,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/real_shape.h"
 #include "util/number.h"
+#include "util/option_number.h"
 #include "util/real_text.h"
 
 namespace {
@@ -73,6 +78,33 @@ double ReferenceTextToReal(std::string_view t) {
     const double value = std::strtod(spelled.c_str(), nullptr);  // HUGE_VAL or 0 beyond double
     if (!(value <= util::kRealMax) || value < util::kRealMin) return 0;
     return negative ? -value : value;
+}
+
+// What OptionNumber must give: empty unless the whole text is a number of
+// its grammar whose value, rounded by strtod, is finite and, where a digit
+// of its mantissa is not 0, not 0.
+std::optional<double> ReferenceOptionNumber(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    std::size_t digits = 0;
+    bool nonzero = false;
+    while (i < t.size() && Digit(t[i])) nonzero |= t[i++] != '0', ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && Digit(t[i])) nonzero |= t[i++] != '0', ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        const std::size_t begin = i;
+        while (i < t.size() && Digit(t[i])) ++i;
+        if (i == begin) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    const double value = std::strtod(std::string(t).c_str(), nullptr);
+    if (!std::isfinite(value) || (value == 0 && nonzero)) return std::nullopt;
+    return value;
 }
 
 bool IsRealValue(double v) {
@@ -152,6 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(number == util::TextToReal(text.substr(0, end)), "NumberValue(\"%s\") = %.17g", shown.c_str(),
                    number);
         FUZZ_CHECK(IsRealValue(number), "NumberValue(\"%s\") = %.17g", shown.c_str(), number);
+    }
+
+    const std::optional<double> option = util::OptionNumber(text);
+    const std::optional<double> expected = ReferenceOptionNumber(text);
+    FUZZ_CHECK(option.has_value() == expected.has_value(), "OptionNumber(\"%s\") is %s", shown.c_str(),
+               option ? "a number" : "no number");
+    if (option && expected) {
+        FUZZ_CHECK(std::memcmp(&*option, &*expected, sizeof(double)) == 0,
+                   "OptionNumber(\"%s\") = %.17g, expected %.17g", shown.c_str(), *option, *expected);
     }
 
     CheckRealText(real);

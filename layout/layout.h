@@ -21,10 +21,6 @@
 #include "util/run_stop.h"
 #include "util/trig.h"
 
-namespace exchange {
-struct ExchangeState;
-}
-
 namespace layout {
 
 // A character's cell: where it starts along the line, and its size.
@@ -165,10 +161,8 @@ struct TextStyle {
 void LayoutText(font::StrokeFont& font, std::string_view text, const TextStyle& style, Point origin,
                 double angle, PlacedSink& sink);
 
-// The sizes a "cn" record sets for the texts after it: the text type's width,
-// height and gap from the host's tables times the scale of the group in
-// force; the step is width plus gap. False (the sizes stay as they were) for
-// a text type or group without a table entry.
-bool TextTypeSizes(const exchange::ExchangeState& state, TextStyle& style);
+// The sizes of a text type: its character width, height and gap times the
+// scale of its group; the step is width plus gap, times the scale.
+void TextTypeSizes(double width, double height, double gap, double scale, TextStyle& style);
 
 }  // namespace layout

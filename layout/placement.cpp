@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "exchange/records.h"
 #include "layout/layout.h"
 #include "util/trig.h"
 
@@ -66,15 +65,10 @@ void LayoutText(font::StrokeFont& font, std::string_view text, const TextStyle& 
                      });
 }
 
-bool TextTypeSizes(const exchange::ExchangeState& state, TextStyle& style) {
-    const int k = state.textType;
-    const int g = state.groupNumber;
-    if (k < 1 || k > 10 || g < 0 || g > 15) return false;
-    const double scale = state.groupScales[g];
-    style.width = InRealRange(state.typeWidths[k] * scale);
-    style.height = InRealRange(state.typeHeights[k] * scale);
-    style.step = InRealRange(InRealRange(state.typeSpacings[k] + state.typeWidths[k]) * scale);
-    return true;
+void TextTypeSizes(double width, double height, double gap, double scale, TextStyle& style) {
+    style.width = InRealRange(width * scale);
+    style.height = InRealRange(height * scale);
+    style.step = InRealRange(InRealRange(gap + width) * scale);
 }
 
 }  // namespace layout

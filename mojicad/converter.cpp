@@ -3,7 +3,8 @@
 #include <new>
 
 #include "exchange/session.h"
-#include "mojicad/layout.h"
+#include "mojicad/copy_mode.h"
+#include "mojicad/text_mode.h"
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/text_file.h"

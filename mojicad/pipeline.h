@@ -16,7 +16,7 @@
 #include "exchange/records.h"
 #include "font/stroke_font.h"
 #include "layout/layout.h"
-#include "mojicad/layout.h"
+#include "mojicad/line_records.h"
 #include "util/ordered_map.h"
 #include "util/real_text.h"
 #include "util/text_file.h"

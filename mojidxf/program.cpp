@@ -12,10 +12,12 @@
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
 #include "layout/layout.h"
+#include "mojicad/text_type.h"
 #include "mojidxf/dxf.h"
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/number.h"
+#include "util/option_number.h"
 #include "util/ordered_map.h"
 #include "util/program.h"
 #include "util/run_stop.h"
@@ -67,13 +69,9 @@ struct UsageError : std::runtime_error {
 std::string Native(const std::string& argument) { return platform::Utf8ToTextEncoding(argument); }
 
 double Number(const std::string& option, const std::string& text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
-        throw UsageError(option + ": not a number: \"" + Native(text) + "\"");
-    }
-    return value;
+    const std::optional<double> value = util::OptionNumber(text);
+    if (!value) throw UsageError(option + ": not a number: \"" + Native(text) + "\"");
+    return *value;
 }
 
 // A limit of a range as it is written: "-60", "0.01".
@@ -341,7 +339,7 @@ void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::T
             layout::LayoutText(font, state.recordText, style, {state.recordValues[1], state.recordValues[2]},
                                layout::DirectionAngle(state.recordValues[3], state.recordValues[4]), collector);
         } else if (rc == exchange::code::kTextType) {
-            layout::TextTypeSizes(state, style);
+            mojicad::TextTypeSizes(state, style);
         }
     } while (state.recordCode != exchange::code::kEndOfFile);
     Doing(reading, [&] { incoming.Close(); });

@@ -17,7 +17,7 @@
 
 #include "exchange/records.h"
 #include "font/font_writer.h"
-#include "mojicad/layout.h"
+#include "mojicad/line_records.h"
 #include "mojicad/settings.h"
 #include "tests/test_support.h"
 #include "util/run_stop.h"

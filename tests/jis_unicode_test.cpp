@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "font/codes.h"
+
 namespace font {
 namespace {
 
@@ -34,24 +36,6 @@ std::string PairBytes(std::uint16_t pair) {
   return std::string{static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
 }
 
-// Shift-JIS -> JIS by the standard arithmetic, written independently of
-// the code under test so that ShiftJisOfJis can be checked against it.
-std::uint16_t JisOfShiftJisPair(std::uint16_t pair) {
-  const int hi = pair >> 8;
-  const int lo = pair & 0xFF;
-  int step;
-  int cell;
-  if (lo < 0x9F) {
-    step = 1;
-    cell = lo > 0x7F ? lo - 0x20 : lo - 0x1F;
-  } else {
-    step = 2;
-    cell = lo - 0x7E;
-  }
-  const int row = hi <= 0x9F ? (hi - 0x71) * 2 + step : (hi - 0xB1) * 2 + step;
-  return static_cast<std::uint16_t>((row << 8) | cell);
-}
-
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string s;
@@ -63,6 +47,8 @@ std::string Hex(const std::string& bytes) {
   return s;
 }
 
+// The JIS codes as EUC-JP gives them (each byte less 0x80), the pairs as
+// code page 932 gives them (Python's euc_jp and cp932 codecs).
 struct Known {
   const char* name;
   char32_t unicode;
@@ -84,6 +70,15 @@ constexpr Known kKnown[] = {
     {"last of level 1 (ude)", 0x8155, 0x4F53, 0x9872},
     {"first of level 2", 0x5F0C, 0x5021, 0x989F},
     {"last of row 84", 0x7199, 0x7426, 0xEAA4},
+    // The trail's edges: an odd row's cells 63 and 64 either side of 0x7F,
+    // its cell 94, an even row's cell 1; the lead's step to 0xE0.
+    {"yen kanji, odd row cell 63", 0x5186, 0x315F, 0x897E},
+    {"garden, odd row cell 64", 0x5712, 0x3160, 0x8980},
+    {"respond, odd row cell 94", 0x5FDC, 0x317E, 0x899E},
+    {"first of row 64, an even row", 0x71F9, 0x6021, 0xE09F},
+    {"last of row 62", 0x6ECC, 0x5E7E, 0x9FFC},
+    {"first of row 63", 0x6F3E, 0x5F21, 0xE040},
+    {"last of row 63", 0x71FC, 0x5F7E, 0xE09E},
 };
 
 TEST(JisUnicodeTest, KnownCharactersBothWays) {
@@ -92,6 +87,7 @@ TEST(JisUnicodeTest, KnownCharactersBothWays) {
     EXPECT_EQ(UnicodeOfJis(k.jis), k.unicode);
     EXPECT_EQ(JisOfUnicode(k.unicode), k.jis);
     EXPECT_EQ(ShiftJisOfJis(k.jis), k.sjis);
+    EXPECT_EQ(SjisToJis(k.sjis), k.jis);
     EXPECT_EQ(AlternateUnicodeOfJis(k.jis), 0u);
     std::string out;
     ASSERT_TRUE(Utf8ToShiftJis(Utf8(k.unicode), out));
@@ -229,6 +225,7 @@ TEST(JisUnicodeTest, AlternateSpellingsAreNotStandardSpellings) {
   }
 }
 
+// Every code, through the reading programs' own SjisToJis and back.
 TEST(JisUnicodeTest, ShiftJisArithmeticInvertsForEveryCode) {
   for (int row = 1; row <= 94; ++row) {
     for (int cell = 1; cell <= 94; ++cell) {
@@ -240,7 +237,7 @@ TEST(JisUnicodeTest, ShiftJisArithmeticInvertsForEveryCode) {
           << "JIS 0x" << std::hex << jis;
       ASSERT_TRUE(trail >= 0x40 && trail <= 0xFC && trail != 0x7F)
           << "JIS 0x" << std::hex << jis;
-      ASSERT_EQ(JisOfShiftJisPair(pair), jis) << "JIS 0x" << std::hex << jis;
+      ASSERT_EQ(SjisToJis(pair), jis) << "JIS 0x" << std::hex << jis;
     }
   }
 }

@@ -15,7 +15,7 @@
 #include "font/font_writer.h"
 #include "font/vertical.h"
 #include "font/stroke_font.h"
-#include "mojicad/layout.h"
+#include "mojicad/line_records.h"
 #include "mojicad/settings.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
@@ -138,31 +138,38 @@ TEST(MojicadCommandLine, TextWordsFromUtf8) {
     EXPECT_EQ(s.drawText, "\xe3\x81\x82");
 }
 
-TEST(MojicadFontList, UsableLinesCounted) {
+TEST(MojicadFontList, TheNumberedUsableLineNamesTheFont) {
+    // Usable lines are counted: not an empty line, nor one that starts with
+    // a blank (a tab does not mark a comment, nor end a name: only the blank
+    // does). A name keeps its first 255 bytes; the list ends at ^Z.
+    const std::string counted = "\r\n  comment line\r\nfirst a description\r\nsecond\r\n";
+    const std::string separators =
+        "\tx y\ra\tb c\n d\r\n" + std::string(300, 'n') + "\r\nlast\x1a" "after\r\n";
+    const struct {
+        const std::string& list;
+        int number;
+        std::string name;
+    } cases[] = {
+        {counted, 0, "first"},
+        {counted, 1, "second"},
+        {counted, 2, ""},
+        {counted, 20, ""},
+        {separators, 0, "\tx"},
+        {separators, 1, "a\tb"},
+        {separators, 2, std::string(255, 'n')},
+        {separators, 3, "last"},
+        {separators, 4, ""},
+    };
     TempDir dir;
-    const std::string path = dir / "mojicad.cfg";
-    WriteFile(path, "\r\n  comment line\r\nfirst a description\r\nsecond\r\n");
-    const std::pair<int, std::string> cases[] = {{0, "first"}, {1, "second"}, {2, ""}, {20, ""}};
-    for (const auto& [number, name] : cases) {
+    int files = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const std::string path = dir / ("list" + std::to_string(files++));
+        WriteFile(path, c.list);
         ConverterSettings s;
-        s.fontNumber = static_cast<std::int16_t>(number);
+        s.fontNumber = static_cast<std::int16_t>(c.number);
         EXPECT_EQ(mojicad::ReadFontList(s, {path}), path);
-        EXPECT_EQ(s.fontBaseName, name) << "font number " << number;
-    }
-}
-
-TEST(MojicadFontList, OnlyTheBlankSeparatesAndMarksComments) {
-    TempDir dir;
-    const std::string path = dir / "list";
-    const std::string longName(300, 'n');
-    WriteFile(path, "\tx y\ra\tb c\n d\r\n" + longName + "\r\nlast\x1a" "after\r\n");
-    const std::pair<int, std::string> cases[] = {
-        {0, "\tx"}, {1, "a\tb"}, {2, std::string(255, 'n')}, {3, "last"}, {4, ""}};
-    for (const auto& [number, name] : cases) {
-        ConverterSettings s;
-        s.fontNumber = static_cast<std::int16_t>(number);
-        EXPECT_EQ(mojicad::ReadFontList(s, {path}), path);
-        EXPECT_EQ(s.fontBaseName, name) << "font number " << number;
+        EXPECT_EQ(s.fontBaseName, c.name) << "font number " << c.number;
     }
 }
 
@@ -267,29 +274,37 @@ protected:
 
 constexpr double kEdge = 1022.0 / 1023.0;
 
-TEST_F(MojicadLayout, HorizontalFullAndHalfWidthCells) {
+TEST_F(MojicadLayout, FullAndHalfWidthCellsHorizontalAndVertical) {
     const double e = 10 * kEdge;
-    ExpectSegments(Draw("\x82\x60\x82\x60", {0, 0}, 0),
-                   {{0, 10, e, 10}, {e, 10, e, 0}, {e, 0, 0, 0}, {0, 0, 0, 10},
-                    {10, 10, 10 + e, 10}, {10 + e, 10, 10 + e, 0}, {10 + e, 0, 10, 0}, {10, 0, 10, 10}});
     const double h = 5 * kEdge;
-    ExpectSegments(Draw("AA", {0, 0}, 0),
-                   {{0, 10, h, 10}, {h, 10, h, 0}, {h, 0, 0, 0}, {0, 0, 0, 10},
-                    {5, 10, 5 + h, 10}, {5 + h, 10, 5 + h, 0}, {5 + h, 0, 5, 0}, {5, 0, 5, 10}});
-}
-
-TEST_F(MojicadLayout, VerticalCellsAtThreeQuarterTurn) {
-    settings_.vertical = true;
-    const double e = 10 * kEdge;
-    // The glyph's top at the pen, its left side on the writing line.
-    ExpectSegments(Draw("\x82\x60\x82\x60", {0, 0}, 3 * kPi / 2),
-                   {{0, 0, e, 0}, {e, 0, e, -10}, {e, -10, 0, -10}, {0, -10, 0, 0},
-                    {0, -10, e, -10}, {e, -10, e, -20}, {e, -20, 0, -20}, {0, -20, 0, -10}});
-    // Half-width: the cell height is halved; the next cell starts half a step on.
-    const double h = 5 * kEdge;
-    ExpectSegments(Draw("AA", {0, 0}, 3 * kPi / 2),
-                   {{0, 0, h, 0}, {h, 0, h, -10}, {h, -10, 0, -10}, {0, -10, 0, 0},
-                    {0, -5, h, -5}, {h, -5, h, -15}, {h, -15, 0, -15}, {0, -15, 0, -5}});
+    const struct {
+        const char* name;
+        bool vertical;
+        std::string text;
+        double angle;
+        std::vector<Segment> segments;
+    } cases[] = {
+        {"horizontal, full width", false, "\x82\x60\x82\x60", 0,
+         {{0, 10, e, 10}, {e, 10, e, 0}, {e, 0, 0, 0}, {0, 0, 0, 10},
+          {10, 10, 10 + e, 10}, {10 + e, 10, 10 + e, 0}, {10 + e, 0, 10, 0}, {10, 0, 10, 10}}},
+        {"horizontal, half width", false, "AA", 0,
+         {{0, 10, h, 10}, {h, 10, h, 0}, {h, 0, 0, 0}, {0, 0, 0, 10},
+          {5, 10, 5 + h, 10}, {5 + h, 10, 5 + h, 0}, {5 + h, 0, 5, 0}, {5, 0, 5, 10}}},
+        // Vertical at three quarters of a turn: the glyph's top at the pen,
+        // its left side on the writing line.
+        {"vertical, full width", true, "\x82\x60\x82\x60", 3 * kPi / 2,
+         {{0, 0, e, 0}, {e, 0, e, -10}, {e, -10, 0, -10}, {0, -10, 0, 0},
+          {0, -10, e, -10}, {e, -10, e, -20}, {e, -20, 0, -20}, {0, -20, 0, -10}}},
+        // Half-width: the cell height is halved; the next cell starts half a step on.
+        {"vertical, half width", true, "AA", 3 * kPi / 2,
+         {{0, 0, h, 0}, {h, 0, h, -10}, {h, -10, 0, -10}, {0, -10, 0, 0},
+          {0, -5, h, -5}, {h, -5, h, -15}, {h, -15, 0, -15}, {0, -15, 0, -5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.vertical = c.vertical;
+        ExpectSegments(Draw(c.text, {0, 0}, c.angle), c.segments);
+    }
 }
 
 TEST_F(MojicadLayout, VerticalTextTakesAVerticalFormWhereTheFontHasOne) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "font/font_writer.h"
-#include "mojicad/layout.h"
+#include "mojicad/copy_mode.h"
 #include "mojicad/settings.h"
 #include "tests/fixtures.h"
 #include "tests/test_support.h"

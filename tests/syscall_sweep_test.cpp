@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "mojicad/layout.h"
+#include "mojicad/copy_mode.h"
 #include "tests/fixtures.h"
 #include "tests/test_support.h"
 

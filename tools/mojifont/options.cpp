@@ -1,8 +1,10 @@
 #include "tools/mojifont/options.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
+#include <optional>
+
+#include "util/option_number.h"
 
 namespace mojifont {
 
@@ -28,13 +30,11 @@ long FaceIndex(const std::string& text) {
 }
 
 double Tolerance(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = text.empty() ? NAN : std::strtod(text.c_str(), &end);
-    if (text.empty() || errno != 0 || *end != '\0' || !(value >= kMinTolerance && value <= kMaxTolerance)) {
+    const std::optional<double> value = util::OptionNumber(text);
+    if (!value || *value < kMinTolerance || *value > kMaxTolerance) {
         throw UsageError("--tolerance wants a number of grid units from 0.01 to 100, not '" + text + "'");
     }
-    return value;
+    return *value;
 }
 
 int Row(const std::string& text, const std::string& list) {
@@ -77,12 +77,9 @@ std::vector<Variation> Variations(const std::string& list) {
         const std::string number = equals == std::string::npos ? "" : item.substr(equals + 1);
         bool printable = !v.tag.empty() && v.tag.size() <= 4;
         for (char c : v.tag) printable = printable && c > ' ' && c <= '~';
-        char* end = nullptr;
-        errno = 0;
-        v.value = number.empty() ? NAN : std::strtod(number.c_str(), &end);
-        if (!printable || number.empty() || errno != 0 || *end != '\0' || !std::isfinite(v.value)) {
-            throw UsageError(wanted + list + "'");
-        }
+        const std::optional<double> value = util::OptionNumber(number);
+        if (!printable || !value) throw UsageError(wanted + list + "'");
+        v.value = *value;
         for (const Variation& earlier : variations) {
             if (earlier.tag == v.tag) throw UsageError("--variation names the axis " + v.tag + " twice");
         }

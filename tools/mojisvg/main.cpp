@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "tools/mojisvg/drawing.h"
 #include "tools/mojisvg/svg.h"
+#include "util/option_number.h"
 #include "util/program.h"
 
 namespace {
@@ -140,11 +142,10 @@ bool FitsInNumbers(const mojisvg::SvgFrame& frame) {
 }
 
 bool PositiveNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(value) && value > 0;
+    const std::optional<double> read = util::OptionNumber(text);
+    if (!read || *read <= 0) return false;
+    value = *read;
+    return true;
 }
 
 // Fills options from the arguments (names in the platform layer's

@@ -374,6 +374,40 @@ TEST_P(EachJapaneseFont, VerticalCellsHoldTheFontsVerticalGlyphs) {
     std::printf("  %s: %zu of %zu vertical forms are the font's own\n", source.label, withOwn.size(), Forms().size());
 }
 
+// --no-vertical: rows 14 and 15 stay empty and the files are byte for byte
+// those of a build that leaves those rows out; the default fills them.
+TEST_P(EachJapaneseFont, NoVerticalWritesTheFontWithoutRowsFourteenAndFifteen) {
+    const SourceFont& source = *GetParam();
+    REQUIRE_FONT(source);
+    TempDir dir;
+    const std::string plain = dir / "plain";
+    const std::string without = dir / "without";
+    const std::string with = dir / "with";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--no-vertical", source.path, plain},
+             {"--rows", "1-13,16-94", source.path, without},
+             {source.path, with}}) {
+        const RunResult r = RunProgram(MOJIFONT_PATH, args);
+        ASSERT_EQ(r.status, 0) << r.errors;
+    }
+    for (const char* ext : {".qs1", ".qs2"}) {
+        EXPECT_TRUE(ReadFile(plain + ext) == ReadFile(without + ext)) << source.label << ext;
+    }
+    EXPECT_GT(ReadFile(with + ".qs1").size(), ReadFile(plain + ".qs1").size()) << source.label;
+    int plainCells = 0;
+    int withCells = 0;
+    for (int row = 14; row <= 15; ++row) {
+        for (int cell = 1; cell <= 94; ++cell) {
+            const auto code = static_cast<font::GlyphCode>(row << 8 | cell);
+            plainCells += ReadGlyph(plain, code).present;
+            withCells += ReadGlyph(with, code).present;
+        }
+    }
+    EXPECT_EQ(plainCells, 0) << source.label;
+    // All but the upright ones, which IPA fonts do not turn.
+    EXPECT_GE(withCells, 56) << source.label;
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, EachJapaneseFont, ::testing::Values(&kGothic, &kMincho),
                          [](const ::testing::TestParamInfo<const SourceFont*>& info) {
                              return std::string(info.param->base);
@@ -460,46 +494,6 @@ TEST(FallbackForms, TurnedAndMovedWhereTheFontHasNoVerticalGlyphs) {
     }
 }
 
-// --no-vertical: rows 14 and 15 stay empty and the files are byte for byte
-// those of a build that leaves those rows out; the default fills them.
-TEST(NoVertical, WritesTheFontWithoutRowsFourteenAndFifteen) {
-    int checked = 0;
-    for (const SourceFont* source : {&kGothic, &kMincho}) {
-        if (!Exists(source->path)) {
-            if (mojifont_tests::InCi()) ADD_FAILURE() << source->label << " is not installed at " << source->path;
-            continue;
-        }
-        ++checked;
-        TempDir dir;
-        const std::string plain = dir / "plain";
-        const std::string without = dir / "without";
-        const std::string with = dir / "with";
-        for (const auto& args : std::vector<std::vector<std::string>>{
-                 {"--no-vertical", source->path, plain},
-                 {"--rows", "1-13,16-94", source->path, without},
-                 {source->path, with}}) {
-            const RunResult r = RunProgram(MOJIFONT_PATH, args);
-            ASSERT_EQ(r.status, 0) << r.errors;
-        }
-        for (const char* ext : {".qs1", ".qs2"}) {
-            EXPECT_TRUE(ReadFile(plain + ext) == ReadFile(without + ext)) << source->label << ext;
-        }
-        EXPECT_GT(ReadFile(with + ".qs1").size(), ReadFile(plain + ".qs1").size()) << source->label;
-        int plainCells = 0;
-        int withCells = 0;
-        for (int row = 14; row <= 15; ++row) {
-            for (int cell = 1; cell <= 94; ++cell) {
-                const auto code = static_cast<font::GlyphCode>(row << 8 | cell);
-                plainCells += ReadGlyph(plain, code).present;
-                withCells += ReadGlyph(with, code).present;
-            }
-        }
-        EXPECT_EQ(plainCells, 0) << source->label;
-        // All but the upright ones, which IPA fonts do not turn.
-        EXPECT_GE(withCells, 56) << source->label;
-    }
-    if (checked == 0 && !mojifont_tests::InCi()) GTEST_SKIP() << "neither IPA font is installed";
-}
 
 // mojicad in text mode, from a font with vertical forms and the same without:
 // horizontal text is the same from both; vertical text differs exactly for

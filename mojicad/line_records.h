@@ -1,6 +1,8 @@
-// The converter's drawing runs: the text laid out by layout/ (each glyph
-// contour mapped into its cell, slanted, turned, moved) and its placed points
-// written as line records.
+// A converter's text drawn as line records: the text laid out by layout/
+// (each glyph contour mapped into its cell, slanted, turned, moved) and its
+// placed points written as line records; shared by the two runs
+// (mojicad/copy_mode.h, mojicad/text_mode.h) and copy mode's workers
+// (mojicad/pipeline.h).
 #pragma once
 
 #include <string>
@@ -39,18 +41,11 @@ void WriteTextLines(font::StrokeFont& font, std::string_view text, const layout:
                     exchange::RealPoint origin, double angle, exchange::ExchangeState& state,
                     util::OutputBuffer& out);
 
+// The style the settings draw a text with.
+layout::TextStyle StyleOf(const ConverterSettings& s);
+
 // Lays out settings.drawText from origin at angle (radians); leaves the text
 // empty.
 void LayoutText(Converter& converter, exchange::RealPoint origin, double angle);
-
-// Converts the text records of the incoming exchange file. The first
-// kSerialTexts text records are drawn here, one after another; with more of
-// them, and settings.copyWorkers above 1, the rest of the file goes through
-// that many workers (mojicad/pipeline.h), written in the same order.
-constexpr int kSerialTexts = 16;
-void RunCopyMode(Converter& converter);
-
-// Draws the command-line text at the host's point 1.
-void RunTextMode(Converter& converter);
 
 }  // namespace mojicad

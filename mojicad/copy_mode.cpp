@@ -1,59 +1,14 @@
-#include "mojicad/layout.h"
+#include "mojicad/copy_mode.h"
 
 #include <memory>
 #include <system_error>
 
 #include "mojicad/pipeline.h"
+#include "mojicad/text_type.h"
 #include "platform/platform.h"
-#include "util/run_stop.h"
 #include "util/text.h"
 
 namespace mojicad {
-
-namespace {
-
-// Receives a glyph's placed contours and writes each segment, the closing one
-// included, as a line record. A segment starts where the one before it ended.
-class SegmentWriter : public layout::PlacedSink {
-public:
-    SegmentWriter(exchange::ExchangeState& state, util::OutputBuffer& out) : state_(state), out_(out) {}
-
-    void ContourStart(layout::Point p) override { first_ = last_ = p; }
-    void ContourPoint(layout::Point p) override {
-        EmitSegment(last_, p);
-        last_ = p;
-    }
-    void ContourEnd() override { EmitSegment(last_, first_); }
-
-private:
-    void EmitSegment(layout::Point p1, layout::Point p2) {
-        exchange::WriteLineRecord(state_, p1.x, p1.y, p2.x, p2.y, out_);
-    }
-
-    exchange::ExchangeState& state_;
-    util::OutputBuffer& out_;
-    layout::Point first_;
-    layout::Point last_;
-};
-
-layout::TextStyle StyleOf(const ConverterSettings& s) { return {s.width, s.height, s.step, s.pitch, s.vertical}; }
-
-}  // namespace
-
-void WriteTextLines(font::StrokeFont& font, std::string_view text, const layout::TextStyle& style,
-                    exchange::RealPoint origin, double angle, exchange::ExchangeState& state,
-                    util::OutputBuffer& out) {
-    SegmentWriter writer(state, out);
-    layout::LayoutText(font, text, style, {origin.x, origin.y}, angle, writer);
-}
-
-void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) {
-    ConverterSettings& s = converter.settings;
-    const std::string text = s.drawText;
-    s.drawText.clear();
-    WriteTextLines(converter.font, text, StyleOf(s), origin, angle, converter.state,
-                   converter.session.outgoing());
-}
 
 namespace {
 
@@ -98,7 +53,7 @@ void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline, 
         if (rc == exchange::code::kTextType) {
             // A text type or group without a table entry leaves the sizes as they were.
             layout::TextStyle style = StyleOf(s);
-            if (layout::TextTypeSizes(state, style)) {
+            if (TextTypeSizes(state, style)) {
                 s.width = style.width;
                 s.height = style.height;
                 s.step = style.step;
@@ -136,14 +91,6 @@ void RunCopyMode(Converter& converter) {
                                      std::to_string(utf8Line) +
                                      " looks like UTF-8; convert it with iconv -t CP932 (the file is Shift-JIS)");
     }
-}
-
-void RunTextMode(Converter& converter) {
-    exchange::ExchangeState& state = converter.state;
-    do {
-        exchange::ReadRecord(state, converter.session.incoming());
-    } while (state.recordCode != exchange::code::kEndOfFile);
-    LayoutText(converter, state.hostPoints[1], layout::DefaultAngle(converter.settings.vertical));
 }
 
 }  // namespace mojicad
