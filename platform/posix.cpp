@@ -561,8 +561,9 @@ bool FolderLock::Acquire(const std::string& path, int waitMs) {
             // The run that held it may have removed the file in between: the
             // lock counts only on the file that the name still names.
             struct stat named;
-            if (::stat(path.c_str(), &named) != 0 && errno != ENOENT) return fail(errno);
-            if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            if (::stat(path.c_str(), &named) != 0) {
+                if (errno != ENOENT) return fail(errno);
+            } else if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
                 handle_ = fd;
                 path_ = path;
                 cleanupSlot_ = AddInterruptCleanup(path);
