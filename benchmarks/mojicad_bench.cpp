@@ -9,7 +9,7 @@
 #include "benchmarks/bench_support.h"
 #include "exchange/records.h"
 #include "exchange/session.h"
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/stroke_font.h"
 #include "mojicad/line_records.h"
 #include "mojicad/settings.h"
@@ -32,7 +32,7 @@ class SegmentCounter : public font::OutlineSink {
 public:
     void ContourStart(int, int) override { ++segments; }
     void ContourPoint(int, int) override { ++segments; }
-    void ContourEnd() override {}
+    void ContourEnd(font::ContourKind) override {}
     void GlyphEnd() override {}
     long segments = 0;
 };
@@ -40,7 +40,7 @@ public:
 long SegmentsOf(font::StrokeFont& font, const std::string& text) {
     SegmentCounter counter;
     std::size_t pos = 0;
-    while (pos < text.size()) font::WalkGlyph(font, font::NextCharacter(text, pos).code, counter);
+    while (pos < text.size()) font.WalkGlyph(font::NextCharacter(text, pos).code, counter);
     return counter.segments;
 }
 
@@ -117,12 +117,11 @@ BENCHMARK(ReadRecords)->Unit(benchmark::kMillisecond);
 
 void WriteLineRecords(benchmark::State& state) {
     const std::vector<double>& numbers = bench::CoordinateNumbers();
-    exchange::ExchangeState exchangeState;
     util::OutputBuffer out;
     out.Attach(DevNull());
     for (auto _ : state) {
         for (std::size_t i = 0; i + 4 <= numbers.size(); i += 4) {
-            exchange::WriteLineRecord(exchangeState, numbers[i], numbers[i + 1], numbers[i + 2], numbers[i + 3], out);
+            exchange::WriteLineRecord(numbers[i], numbers[i + 1], numbers[i + 2], numbers[i + 3], out);
         }
     }
     out.Flush();

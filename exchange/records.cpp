@@ -235,11 +235,10 @@ void WriteRecord(const ExchangeState& state, RecordCode recordCode, util::Output
     out.AppendLineEnd();
 }
 
-void WriteLineRecord(ExchangeState& state, double x1, double y1, double x2, double y2,
-                     util::OutputBuffer& out) {
-    const double points[4] = {x1, y1, x2, y2};
-    for (int i = 0; i < 4; ++i) state.recordValues[i + 1] = util::InRealRange(points[i]);
-    out.AppendRealLine(state.recordValues + 1, 4);
+void WriteLineRecord(double x1, double y1, double x2, double y2, util::OutputBuffer& out) {
+    const double points[4] = {util::InRealRange(x1), util::InRealRange(y1), util::InRealRange(x2),
+                              util::InRealRange(y2)};
+    out.AppendRealLine(points, 4);
 }
 
 }  // namespace exchange

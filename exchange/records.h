@@ -84,9 +84,9 @@ void ReadRecord(ExchangeState& state, util::TextFileReader& incoming);
 // that are never written back.
 void WriteRecord(const ExchangeState& state, RecordCode recordCode, util::OutputBuffer& out);
 
-// Sets recordValues 1 to 4 and writes a line record. A number beyond the
-// real type's range ends the run with run-time error 205.
-void WriteLineRecord(ExchangeState& state, double x1, double y1, double x2, double y2,
-                     util::OutputBuffer& out);
+// Writes a line record. A number beyond the real type's range ends the run
+// with run-time error 205. No record read later takes the line's numbers
+// from the state, so they are not kept there.
+void WriteLineRecord(double x1, double y1, double x2, double y2, util::OutputBuffer& out);
 
 }  // namespace exchange

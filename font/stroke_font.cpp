@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "font/vertical.h"
 #include "platform/platform.h"
 #include "util/run_stop.h"
 
@@ -133,6 +134,38 @@ void StrokeFont::CloseFont() {
         file.reader.Close();
         file.index.clear();
     }
+}
+
+// The walk ends on every input: each contour ends at an end marker, and a
+// glyph at an end marker right after one. Bytes past the end of a font file
+// (or that cannot be read) read as 0xFF, so glyph data that run past the end
+// give values of 1023, end markers: they close the contour under way and
+// then end the glyph. A bit stream longer than kMaxGlyphWords words reads on
+// as 0xFFFF words the same way, so a file that never ends cannot hold the
+// walk either. ReadPoint skips repeated ordinary points, never end markers.
+bool StrokeFont::WalkGlyph(GlyphCode code, OutlineSink& sink) {
+    if (SelectGlyph(code) == kAbsentGlyph) return false;
+    std::int16_t x;
+    std::int16_t y;
+    for (;;) {
+        ReadPoint(x, y);
+        if (x == kEndMarkerX) break;
+        sink.ContourStart(x, y);
+        for (;;) {
+            ReadPoint(x, y);
+            if (x == kEndMarkerX) break;
+            sink.ContourPoint(x, y);
+        }
+        sink.ContourEnd(ContourKind::kClosed);
+    }
+    sink.GlyphEnd();
+    return true;
+}
+
+bool StrokeFont::WalkVerticalGlyph(GlyphCode code, OutlineSink& sink) {
+    const GlyphCode cell = VerticalCellOf(code);
+    if (cell != 0 && WalkGlyph(cell, sink)) return true;
+    return WalkGlyph(code, sink);
 }
 
 }  // namespace font

@@ -14,6 +14,7 @@
 
 #include "font/binary_reader.h"
 #include "font/codes.h"
+#include "font/glyph_source.h"
 
 namespace font {
 
@@ -39,7 +40,9 @@ struct GlyphPlace {
 };
 std::optional<GlyphPlace> PlaceOfGlyph(GlyphCode code);
 
-class StrokeFont {
+// The stroke font: closed contours, its vertical forms in rows 14 and 15
+// (font/vertical.h).
+class StrokeFont : public GlyphSource {
 public:
     // The entry value of a glyph the font does not hold.
     static constexpr std::uint32_t kAbsentGlyph = 0xFFFFFFFF;
@@ -68,6 +71,14 @@ public:
     // The next point of the selected glyph, x first. A point that repeats the
     // one handed out last is skipped, except for end markers.
     void ReadPoint(std::int16_t& x, std::int16_t& y);
+
+    // Selects code and hands its contours, all closed, to sink; end markers
+    // are not handed on.
+    bool WalkGlyph(GlyphCode code, OutlineSink& sink) override;
+    // The vertical form of code where the font holds one (rows 14 and 15),
+    // else its ordinary glyph: a font without vertical forms draws vertical
+    // text as it always did.
+    bool WalkVerticalGlyph(GlyphCode code, OutlineSink& sink) override;
 
     // Opens both files now rather than at their first code, so that a
     // reader that must not fail later (a worker's) fails here: false when a

@@ -219,11 +219,9 @@ void CheckLineRecord(double x1, double y1, double x2, double y2) {
     const double values[4] = {x1, y1, x2, y2};
     bool inRange = true;
     for (double v : values) inRange = inRange && std::isfinite(v) && std::fabs(v) <= util::kRealMax;
-    ExchangeState state;
     std::string text;
     try {
-        text = fuzz_support::Capture(
-            [&](util::OutputBuffer& out) { exchange::WriteLineRecord(state, x1, y1, x2, y2, out); });
+        text = fuzz_support::Capture([&](util::OutputBuffer& out) { exchange::WriteLineRecord(x1, y1, x2, y2, out); });
     } catch (const util::RunStop& stop) {
         FUZZ_CHECK(!inRange, "WriteLineRecord(%.17g, %.17g, %.17g, %.17g) stopped: %s", x1, y1, x2, y2,
                    stop.line().c_str());
@@ -238,7 +236,6 @@ void CheckLineRecord(double x1, double y1, double x2, double y2) {
     for (int k = 0; k < 4; ++k) {
         FUZZ_CHECK(IsRealText(std::string_view(text).substr(18 * k, 17)) && (k == 3 || text[18 * k + 17] == ' '),
                    "line record \"%s\"", Escaped(text).c_str());
-        FUZZ_CHECK(state.recordValues[k + 1] == values[k], "recordValues[%d] not set", k + 1);
     }
     ExchangeState back;
     exchange::ReadRecordLine(back, std::string_view(text).substr(0, 71));

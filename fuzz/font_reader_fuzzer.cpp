@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/stroke_font.h"
 #include "fuzz/fuzz_support.h"
 #include "util/run_stop.h"
@@ -286,9 +286,10 @@ public:
         FUZZ_CHECK(inContour_, "ContourPoint outside a contour");
         points.push_back({x, y});
     }
-    void ContourEnd() override {
+    void ContourEnd(font::ContourKind kind) override {
         Count();
         FUZZ_CHECK(inContour_, "ContourEnd outside a contour");
+        FUZZ_CHECK(kind == font::ContourKind::kClosed, "an open contour from a stroke font");
         inContour_ = false;
         points.push_back({1023, -1});
     }
@@ -321,7 +322,7 @@ void WalkBySink(const Case& c, const std::string& base, std::vector<Expected>& e
         RecordingSink sink;
         bool walked = false;
         try {
-            walked = font::WalkGlyph(font, code, sink);
+            walked = font.WalkGlyph(code, sink);
         } catch (const util::RunStop& stop) {
             FUZZ_CHECK(e.notFound, "code %04X: unexpected stop \"%s\"", code, stop.line().c_str());
             FUZZ_CHECK(sink.points.empty(), "code %04X: points before the stop", code);

@@ -15,8 +15,7 @@
 #include <string_view>
 
 #include "font/codes.h"
-#include "font/glyph_walk.h"
-#include "font/vertical.h"
+#include "font/glyph_source.h"
 #include "util/number.h"
 #include "util/run_stop.h"
 #include "util/trig.h"
@@ -91,15 +90,9 @@ void ForEachCharacter(std::string_view text, const CellSizes& sizes, OnGlyph onG
 }
 
 // Walks the glyph of a character: in vertical text its vertical form where
-// the font holds one (rows 14 and 15), else the ordinary glyph. A font
-// without vertical forms thus draws vertical text as it always did. False
-// when the font has no glyph for the character at all.
-inline bool WalkCharacter(font::StrokeFont& font, font::GlyphCode code, bool vertical, font::OutlineSink& sink) {
-    if (vertical) {
-        const font::GlyphCode cell = font::VerticalCellOf(code);
-        if (cell != 0 && font::WalkGlyph(font, cell, sink)) return true;
-    }
-    return font::WalkGlyph(font, code, sink);
+// the font has one. False when the font has no glyph for the character.
+inline bool WalkCharacter(font::GlyphSource& font, font::GlyphCode code, bool vertical, font::OutlineSink& sink) {
+    return vertical ? font.WalkVerticalGlyph(code, sink) : font.WalkGlyph(code, sink);
 }
 
 // A point of the drawing.
@@ -136,13 +129,14 @@ private:
 
 // Receives the placed points of the glyphs, contour by contour, in the order
 // of the glyph walk: no point repeats the one before it in the grid, though
-// two grid points may land on one placed point.
+// two grid points may land on one placed point. A contour ends closed (back
+// to its first point) or open, as the font said.
 class PlacedSink {
 public:
     virtual ~PlacedSink() = default;
     virtual void ContourStart(Point p) = 0;
     virtual void ContourPoint(Point p) = 0;
-    virtual void ContourEnd() = 0;
+    virtual void ContourEnd(font::ContourKind kind) = 0;
     // After each character's glyph (also one the font lacks).
     virtual void GlyphEnd() {}
 };
@@ -158,7 +152,7 @@ struct TextStyle {
 
 // Lays out the Shift-JIS text from origin at angle (radians), every glyph
 // point placed once and handed to sink.
-void LayoutText(font::StrokeFont& font, std::string_view text, const TextStyle& style, Point origin,
+void LayoutText(font::GlyphSource& font, std::string_view text, const TextStyle& style, Point origin,
                 double angle, PlacedSink& sink);
 
 // The sizes of a text type: its character width, height and gap times the

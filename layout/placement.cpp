@@ -18,7 +18,7 @@ public:
     // The walk hands on ordinary points only: no end markers.
     void ContourStart(int x, int y) override { sink_.ContourStart(placement_.Place(x, y)); }
     void ContourPoint(int x, int y) override { sink_.ContourPoint(placement_.Place(x, y)); }
-    void ContourEnd() override { sink_.ContourEnd(); }
+    void ContourEnd(font::ContourKind kind) override { sink_.ContourEnd(kind); }
     void GlyphEnd() override {}
 
 private:
@@ -53,7 +53,7 @@ Point Placement::Place(int x, int y) const {
             InRealRange(w * sinAngle_ + p.v * cosAngle_) + origin_.y};
 }
 
-void LayoutText(font::StrokeFont& font, std::string_view text, const TextStyle& style, Point origin,
+void LayoutText(font::GlyphSource& font, std::string_view text, const TextStyle& style, Point origin,
                 double angle, PlacedSink& sink) {
     Placement placement(origin, angle, style.pitch, style.vertical);
     PlacingWalker walker(placement, sink);

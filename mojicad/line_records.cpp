@@ -4,25 +4,27 @@ namespace mojicad {
 
 namespace {
 
-// Receives a glyph's placed contours and writes each segment, the closing one
-// included, as a line record. A segment starts where the one before it ended.
+// Receives a glyph's placed contours and writes each segment as a line
+// record: a closed contour's closing segment too, an open stroke's segments
+// as they run. A segment starts where the one before it ended.
 class SegmentWriter : public layout::PlacedSink {
 public:
-    SegmentWriter(exchange::ExchangeState& state, util::OutputBuffer& out) : state_(state), out_(out) {}
+    explicit SegmentWriter(util::OutputBuffer& out) : out_(out) {}
 
     void ContourStart(layout::Point p) override { first_ = last_ = p; }
     void ContourPoint(layout::Point p) override {
         EmitSegment(last_, p);
         last_ = p;
     }
-    void ContourEnd() override { EmitSegment(last_, first_); }
+    void ContourEnd(font::ContourKind kind) override {
+        if (kind == font::ContourKind::kClosed) EmitSegment(last_, first_);
+    }
 
 private:
     void EmitSegment(layout::Point p1, layout::Point p2) {
-        exchange::WriteLineRecord(state_, p1.x, p1.y, p2.x, p2.y, out_);
+        exchange::WriteLineRecord(p1.x, p1.y, p2.x, p2.y, out_);
     }
 
-    exchange::ExchangeState& state_;
     util::OutputBuffer& out_;
     layout::Point first_;
     layout::Point last_;
@@ -32,10 +34,9 @@ private:
 
 layout::TextStyle StyleOf(const ConverterSettings& s) { return {s.width, s.height, s.step, s.pitch, s.vertical}; }
 
-void WriteTextLines(font::StrokeFont& font, std::string_view text, const layout::TextStyle& style,
-                    exchange::RealPoint origin, double angle, exchange::ExchangeState& state,
-                    util::OutputBuffer& out) {
-    SegmentWriter writer(state, out);
+void WriteTextLines(font::GlyphSource& font, std::string_view text, const layout::TextStyle& style,
+                    exchange::RealPoint origin, double angle, util::OutputBuffer& out) {
+    SegmentWriter writer(out);
     layout::LayoutText(font, text, style, {origin.x, origin.y}, angle, writer);
 }
 
@@ -43,8 +44,7 @@ void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) 
     ConverterSettings& s = converter.settings;
     const std::string text = s.drawText;
     s.drawText.clear();
-    WriteTextLines(converter.font, text, StyleOf(s), origin, angle, converter.state,
-                   converter.session.outgoing());
+    WriteTextLines(converter.font, text, StyleOf(s), origin, angle, converter.session.outgoing());
 }
 
 }  // namespace mojicad

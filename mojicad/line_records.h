@@ -36,10 +36,9 @@ struct Converter {
 };
 
 // Lays out text in style from origin at angle (radians) as line records on
-// out; state's record values are left as the last line record set them.
-void WriteTextLines(font::StrokeFont& font, std::string_view text, const layout::TextStyle& style,
-                    exchange::RealPoint origin, double angle, exchange::ExchangeState& state,
-                    util::OutputBuffer& out);
+// out.
+void WriteTextLines(font::GlyphSource& font, std::string_view text, const layout::TextStyle& style,
+                    exchange::RealPoint origin, double angle, util::OutputBuffer& out);
 
 // The style the settings draw a text with.
 layout::TextStyle StyleOf(const ConverterSettings& s);

@@ -100,7 +100,7 @@ void CopyPipeline::Transform(int worker, std::size_t slot, util::BlockOutput& ou
         std::size_t begin = 0;
         for (const TextRecord& t : item.texts) {
             WriteTextLines(w.font, std::string_view(item.bytes).substr(begin, t.end - begin), t.style, t.origin,
-                           t.angle, w.state, w.lines);
+                           t.angle, w.lines);
             begin = t.end;
         }
     } catch (...) {

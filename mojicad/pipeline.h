@@ -60,15 +60,14 @@ private:
         exchange::RecordCode recordCode = 0;
         exchange::ExchangeState state;  // of a record to write back
     };
-    // A worker's own: the font reader and its buffer, the state that the
-    // line records set, and a small buffer that fills the item's blocks.
+    // A worker's own: the font reader and its buffer, and a small buffer
+    // that fills the item's blocks.
     struct Worker : util::ByteSink {
         Worker();
         void Take(const char* data, std::size_t size) override { blocks->Write(data, size); }
 
         font::StrokeFont font;
         unsigned char fontBuffer[1024];
-        exchange::ExchangeState state;
         util::OutputBuffer lines;
         util::BlockOutput* blocks = nullptr;
     };

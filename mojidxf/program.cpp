@@ -308,7 +308,7 @@ public:
         Add(p);
     }
     void ContourPoint(layout::Point p) override { Add(p); }
-    void ContourEnd() override {}
+    void ContourEnd(font::ContourKind) override {}
     void GlyphEnd() override {
         if (used_ != 0) document_.AddGlyph(contours_.data(), used_);
         used_ = 0;

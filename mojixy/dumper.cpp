@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "font/codes.h"
-#include "font/glyph_walk.h"
 #include "layout/layout.h"
 #include "font/text_word.h"
 #include "util/files.h"
@@ -30,8 +29,8 @@ std::string_view AfterEquals(std::string_view u) {
     return eq == std::string_view::npos ? u : u.substr(eq + 1);
 }
 
-// Writes each contour's points, its first point again and an empty line; one
-// more empty line ends the glyph.
+// Writes each contour's points, then (closed contours) its first point again,
+// and an empty line; one more empty line ends the glyph.
 class PointWriter : public font::OutlineSink {
 public:
     PointWriter(const DumperSettings& settings, util::OutputBuffer& out) : out_(out), slant_(settings.pitch) {}
@@ -44,8 +43,8 @@ public:
         DumpPoint(x, y);
     }
     void ContourPoint(int x, int y) override { DumpPoint(x, y); }
-    void ContourEnd() override {
-        DumpPoint(firstX_, firstY_);
+    void ContourEnd(font::ContourKind kind) override {
+        if (kind == font::ContourKind::kClosed) DumpPoint(firstX_, firstY_);
         out_.AppendLineEnd();
     }
     void GlyphEnd() override { out_.AppendLineEnd(); }
@@ -148,14 +147,14 @@ void WriteDumperUsage(util::OutputBuffer& out) {
     for (const char* line : kLines) out.AppendLine(line);
 }
 
-void DumpText(DumperSettings& settings, font::StrokeFont& font, util::OutputBuffer& out) {
+void DumpText(DumperSettings& settings, font::GlyphSource& font, util::OutputBuffer& out) {
     PointWriter writer(settings, out);
     const std::string text = settings.dumpText;
     settings.dumpText.clear();
     layout::ForEachCharacter(text, {settings.width, settings.height, settings.step},
                              [&](font::GlyphCode code, const layout::Cell& cell) {
                                  writer.SetCell(cell);
-                                 font::WalkGlyph(font, code, writer);
+                                 font.WalkGlyph(code, writer);
                              });
 }
 

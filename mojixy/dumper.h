@@ -52,7 +52,7 @@ void ReadDumperSettings(DumperSettings& settings, const std::vector<std::string>
 void WriteDumperUsage(util::OutputBuffer& out);
 
 // Writes the outline points of settings.dumpText, which ends up empty.
-void DumpText(DumperSettings& settings, font::StrokeFont& font, util::OutputBuffer& out);
+void DumpText(DumperSettings& settings, font::GlyphSource& font, util::OutputBuffer& out);
 
 // The whole run; returns the exit status.
 int DumperMain(const std::vector<std::string>& words, const std::string& programDirectory,

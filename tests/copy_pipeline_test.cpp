@@ -55,10 +55,9 @@ struct Written : util::ByteSink {
 };
 
 void Draw(const std::vector<Record>& records, util::OutputBuffer& out, font::StrokeFont& font) {
-    exchange::ExchangeState lines;
     for (const Record& r : records) {
         if (r.text) {
-            mojicad::WriteTextLines(font, r.drawText, r.style, r.origin, r.angle, lines, out);
+            mojicad::WriteTextLines(font, r.drawText, r.style, r.origin, r.angle, out);
         } else {
             exchange::WriteRecord(r.state, r.state.recordCode, out);
         }

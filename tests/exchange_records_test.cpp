@@ -314,14 +314,12 @@ TEST(ExchangeRecords, SettingsLastUntilReplaced) {
 
 TEST(ExchangeRecords, LineRecordWritten) {
     Capture capture;
-    ExchangeState state;
     const std::string line =
-        capture.Of([&](util::OutputBuffer& out) { exchange::WriteLineRecord(state, 0, 0, 10, 5, out); });
+        capture.Of([&](util::OutputBuffer& out) { exchange::WriteLineRecord(0, 0, 10, 5, out); });
     EXPECT_EQ(line, " 0.0000000000E+00  0.0000000000E+00  1.0000000000E+01  5.0000000000E+00\r\n");
     EXPECT_EQ(line.size(), 71u + 2u);
-    EXPECT_EQ(Stored(state, 27), (std::vector<double>{0, 0, 10, 5}));
     EXPECT_EQ(capture.Of([&](util::OutputBuffer& out) {
-                  exchange::WriteLineRecord(state, -1.5, 1e-40, 1.7014118346046923e38, -0.001, out);
+                  exchange::WriteLineRecord(-1.5, 1e-40, 1.7014118346046923e38, -0.001, out);
               }),
               "-1.5000000000E+00  0.0000000000E+00  1.7014118346E+38 -1.0000000000E-03\r\n");
 }
@@ -335,10 +333,9 @@ TEST(ExchangeRecords, LineValueBeyondTheRealRangeStopsWith205) {
             double v[4] = {1, 2, 3, 4};
             v[place] = value;
             Capture capture;
-            ExchangeState state;
             try {
                 capture.Of([&](util::OutputBuffer& out) {
-                    exchange::WriteLineRecord(state, v[0], v[1], v[2], v[3], out);
+                    exchange::WriteLineRecord(v[0], v[1], v[2], v[3], out);
                 });
                 ADD_FAILURE() << "no run stop";
             } catch (const util::RunStop& stop) {

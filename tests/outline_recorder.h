@@ -6,7 +6,7 @@
 #include <string>
 
 #include "font/font_writer.h"
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 
 namespace testing_support {
 
@@ -24,8 +24,8 @@ public:
         }
         outline.back().push_back({x, y});
     }
-    void ContourEnd() override {
-        log += "E ";
+    void ContourEnd(font::ContourKind kind) override {
+        log += kind == font::ContourKind::kClosed ? "E " : "O ";
         ++contourEnds;
     }
     void GlyphEnd() override {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/font_writer.h"
 #include "font/stroke_font.h"
 #include "tests/exact_decimal.h"
@@ -241,7 +241,7 @@ TEST(FontRoundTrip, EveryStoredGlyphReadsBackPointForPoint) {
     walker.SetFont(base, buffer, sizeof buffer);
     for (GlyphCode code : present) {
         OutlineRecorder sink;
-        ASSERT_TRUE(font::WalkGlyph(walker, code, sink)) << std::hex << code;
+        ASSERT_TRUE(walker.WalkGlyph(code, sink)) << std::hex << code;
         const GlyphOutline& expected = glyphs.at(code).expected;
         EXPECT_EQ(sink.outline, expected) << "code " << std::hex << code;
         EXPECT_EQ(sink.contourEnds, static_cast<int>(expected.size()));

@@ -1,6 +1,6 @@
 #include "font/binary_reader.h"
 #include "font/font_writer.h"
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/stroke_font.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ using RecordingSink = testing_support::OutlineRecorder;
 
 std::string Walk(StrokeFont& font, GlyphCode code) {
     RecordingSink sink;
-    if (!WalkGlyph(font, code, sink)) return sink.log.empty() ? "absent" : "absent but " + sink.log;
+    if (!font.WalkGlyph(code, sink)) return sink.log.empty() ? "absent" : "absent but " + sink.log;
     return sink.log;
 }
 
@@ -812,7 +812,7 @@ TEST(FontWriter, EveryGlyphReadsBackPointForPoint) {
         order.insert(order.end(), forward.rbegin(), forward.rend());
         for (GlyphCode code : order) {
             RecordingSink sink;
-            ASSERT_TRUE(WalkGlyph(font, code, sink)) << std::hex << code;
+            ASSERT_TRUE(font.WalkGlyph(code, sink)) << std::hex << code;
             EXPECT_EQ(sink.outline, glyphs.at(code)) << "buffer " << size << " code " << std::hex << code;
             EXPECT_EQ(sink.log.back(), 'G');
         }
@@ -827,7 +827,7 @@ TEST(FontWriter, EveryGlyphReadsBackPointForPoint) {
     for (unsigned code = 0; code <= 0xFFFF; ++code) {
         if (!PlaceOfGlyph(static_cast<GlyphCode>(code))) continue;
         RecordingSink sink;
-        const bool walked = WalkGlyph(font, static_cast<GlyphCode>(code), sink);
+        const bool walked = font.WalkGlyph(static_cast<GlyphCode>(code), sink);
         ASSERT_EQ(walked, glyphs.count(static_cast<GlyphCode>(code)) == 1) << std::hex << code;
         present += walked;
     }

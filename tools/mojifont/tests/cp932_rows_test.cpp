@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "font/font_writer.h"
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/stroke_font.h"
 #include "tests/outline_recorder.h"
 #include "tests/test_support.h"
@@ -75,7 +75,7 @@ font::GlyphOutline ReadGlyph(const std::string& base, font::GlyphCode code, bool
     font::StrokeFont reader;
     reader.SetFont(base, buffer, sizeof buffer);
     testing_support::OutlineRecorder recorder;
-    present = font::WalkGlyph(reader, code, recorder);
+    present = reader.WalkGlyph(code, recorder);
     reader.CloseFont();
     return recorder.outline;
 }

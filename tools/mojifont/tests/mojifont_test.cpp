@@ -29,7 +29,7 @@
 
 #include "font/codes.h"
 #include "font/font_writer.h"
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
 #include "tests/outline_recorder.h"

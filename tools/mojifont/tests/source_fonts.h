@@ -8,7 +8,7 @@
 #include <string>
 
 #include "font/font_writer.h"
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/stroke_font.h"
 #include "tests/outline_recorder.h"
 #include "tests/test_support.h"
@@ -32,7 +32,7 @@ inline ReadBack ReadGlyph(const std::string& base, font::GlyphCode code) {
     reader.SetFont(base, buffer, sizeof buffer);
     ReadBack glyph;
     testing_support::OutlineRecorder recorder;
-    glyph.present = font::WalkGlyph(reader, code, recorder);
+    glyph.present = reader.WalkGlyph(code, recorder);
     glyph.contours = recorder.outline;
     reader.CloseFont();
     return glyph;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "font/font_writer.h"
-#include "font/glyph_walk.h"
+#include "font/glyph_source.h"
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
 #include "font/vertical.h"
