@@ -3,8 +3,8 @@
 #include <memory>
 #include <system_error>
 
+#include "exchange/text_items.h"
 #include "mojicad/pipeline.h"
-#include "mojicad/text_type.h"
 #include "platform/platform.h"
 #include "util/text.h"
 
@@ -52,8 +52,10 @@ void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline, 
         }
         if (rc == exchange::code::kTextType) {
             // A text type or group without a table entry leaves the sizes as they were.
-            layout::TextStyle style = StyleOf(s);
-            if (TextTypeSizes(state, style)) {
+            double width = 0, height = 0, gap = 0, scale = 0;
+            if (exchange::TextTypeValues(state, width, height, gap, scale)) {
+                layout::TextStyle style = StyleOf(s);
+                layout::TextTypeSizes(width, height, gap, scale, style);
                 s.width = style.width;
                 s.height = style.height;
                 s.step = style.step;

@@ -1,93 +1,56 @@
 #include "mojidxf/program.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 
-#include "exchange/records.h"
+#include "exchange/text_items.h"
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
 #include "layout/layout.h"
-#include "mojicad/text_type.h"
-#include "mojidxf/dxf.h"
+#include "layout/text_options.h"
 #include "platform/platform.h"
 #include "util/files.h"
 #include "util/number.h"
-#include "util/option_number.h"
 #include "util/ordered_map.h"
 #include "util/program.h"
 #include "util/run_stop.h"
 #include "util/text.h"
-#include "util/trig.h"
+#include "writers/dxf.h"
 
 namespace mojidxf {
+
+using writers::Contour;
+using writers::DxfDocument;
+using writers::DxfOptions;
+using writers::DxfVersion;
 
 namespace {
 
 // The most threads that format a file.
 constexpr int kMaxWorkers = 4;
 
-constexpr const char* kUsage =
-    "usage: mojidxf [options] TEXT... > out.dxf\n"
-    "       mojidxf --exchange FILE [options] > out.dxf\n"
-    "Writes text as the closed outline polylines of its glyphs (1 unit = 1 mm).\n"
-    "  -o, --output FILE     write FILE (replaced only when complete) instead of standard output\n"
-    "  --font BASE           stroke font base name (BASE.qs1, BASE.qs2; default GOTHIC, looked up\n"
-    "                        in the current directory, then beside the program)\n"
-    "  --width W             full-width cell width (default 10)\n"
-    "  --height H            cell height (default: the width)\n"
-    "  --step S              advance after a full-width character (default: the width)\n"
-    "  --pitch DEG           slant (-60 to 60 degrees)\n"
-    "  --angle DEG           writing direction, counter-clockwise from the x axis\n"
-    "  --direction DX,DY     writing direction as a vector\n"
-    "  --vertical            vertical writing (default direction: down)\n"
-    "  --origin X,Y          where the first line starts (default 0,0)\n"
-    "  --file FILE           one text line per line of FILE\n"
-    "  --line-pitch D        distance between lines (default 1.5 x height); lines go down,\n"
-    "                        to the left in vertical writing\n"
-    "  --layer NAME          layer of the entities (default TEXT)\n"
-    "  --color N             ACI color 0 to 256 (default 7)\n"
-    "  --r12                 R12 (AC1009) POLYLINE entities instead of R2000 (AC1015) LWPOLYLINE\n"
-    "  --fill                each glyph also as a solid HATCH (R2000 only)\n"
-    "  --sjis                text arguments and --file lines are Shift-JIS (default: UTF-8; a --file\n"
-    "                        that is no UTF-8 is read as Shift-JIS, a byte-order mark is skipped)\n"
-    "  --exchange FILE       draw every \"ch\" and \"cv\" record of an exchange file as mojicad -C does\n"
-    "  --help                this text\n";
-
-// A usage error: its one line goes to standard error.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// An argument as the platform layer takes file names and as a message on
-// standard error shows it: on Windows, whose arguments arrive in UTF-8, code
-// page 932; elsewhere the argument itself.
-std::string Native(const std::string& argument) { return platform::Utf8ToTextEncoding(argument); }
-
-double Number(const std::string& option, const std::string& text) {
-    const std::optional<double> value = util::OptionNumber(text);
-    if (!value) throw UsageError(option + ": not a number: \"" + Native(text) + "\"");
-    return *value;
+// The --help text; the text options' lines are every drawing program's.
+std::string Usage() {
+    return std::string("usage: mojidxf [options] TEXT... > out.dxf\n"
+                       "       mojidxf --exchange FILE [options] > out.dxf\n"
+                       "Writes text as the closed outline polylines of its glyphs (1 unit = 1 mm).\n"
+                       "  -o, --output FILE     write FILE (replaced only when complete) instead of standard output\n") +
+           layout::kTextOptionsHelp + "  --file FILE           one text line per line of FILE\n" + layout::kLinePitchHelp +
+           "  --layer NAME          layer of the entities (default TEXT)\n"
+           "  --color N             ACI color 0 to 256 (default 7)\n"
+           "  --r12                 R12 (AC1009) POLYLINE entities instead of R2000 (AC1015) LWPOLYLINE\n"
+           "  --fill                each glyph also as a solid HATCH (R2000 only)\n"
+           "  --sjis                text arguments and --file lines are Shift-JIS (default: UTF-8; a --file\n"
+           "                        that is no UTF-8 is read as Shift-JIS, a byte-order mark is skipped)\n"
+           "  --exchange FILE       draw every \"ch\" and \"cv\" record of an exchange file as mojicad -C does\n"
+           "  --help                this text\n";
 }
 
-// A limit of a range as it is written: "-60", "0.01".
-std::string Plain(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-double NumberIn(const std::string& option, const std::string& text, double lowest, double highest) {
-    const double value = Number(option, text);
-    if (value < lowest || value > highest) {
-        throw UsageError(option + ": " + text + " lies outside " + Plain(lowest) + " to " + Plain(highest));
-    }
-    return value;
-}
+using layout::Native;
+using layout::UsageError;
 
 // Runs step; a run-time stop in it (a read or a write that failed) ends the
 // run with a line that says what failed and why.
@@ -101,24 +64,10 @@ void Doing(const std::string& what, Step step) {
     }
 }
 
-layout::Point Pair(const std::string& option, const std::string& text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos) throw UsageError(option + ": expected X,Y, got \"" + Native(text) + "\"");
-    return {Number(option, text.substr(0, comma)), Number(option, text.substr(comma + 1))};
-}
-
 struct Options {
+    layout::TextOptions text;  // --font to --line-pitch
     std::optional<std::string> output;
-    std::string fontBase = "GOTHIC";
-    double width = 10;
-    std::optional<double> height;
-    std::optional<double> step;
-    double pitch = 0;  // radians
-    std::optional<double> angle;
-    bool vertical = false;
-    layout::Point origin;
     std::optional<std::string> file;
-    std::optional<double> linePitch;
     bool sjis = false;
     bool help = false;
     std::optional<std::string> exchange;
@@ -128,86 +77,40 @@ struct Options {
 
 Options ReadOptions(const std::vector<std::string>& args) {
     Options o;
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-            o.texts.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnd = true;
-            continue;
-        }
-        std::string name = arg;
-        std::optional<std::string> inlineValue;
-        if (arg.compare(0, 2, "--") == 0) {
-            const std::size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                name = arg.substr(0, eq);
-                inlineValue = arg.substr(eq + 1);
-            }
-        }
-        auto flag = [&](bool& target) {
-            if (inlineValue) throw UsageError(name + " takes no value");
-            target = true;
-        };
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
-            return args[++i];
-        };
+    layout::OptionWords words(args);
+    while (words.Next()) {
+        if (layout::ReadTextOption(words, o.text)) continue;
+        const std::string& name = words.name();
         if (name == "--help" || name == "-h") {
-            flag(o.help);
-        } else if (name == "--vertical") {
-            flag(o.vertical);
+            o.help = words.flag();
         } else if (name == "--sjis") {
-            flag(o.sjis);
+            o.sjis = words.flag();
         } else if (name == "--fill") {
-            flag(o.dxf.fill);
+            o.dxf.fill = words.flag();
         } else if (name == "--r12") {
-            bool r12 = false;
-            flag(r12);
-            if (r12) o.dxf.version = DxfVersion::R12;
+            words.flag();
+            o.dxf.version = DxfVersion::R12;
         } else if (name == "-o" || name == "--output") {
-            o.output = Native(value());
-        } else if (name == "--font") {
-            o.fontBase = Native(value());
-        } else if (name == "--width") {
-            o.width = NumberIn(name, value(), 0.01, 1000);
-        } else if (name == "--height") {
-            o.height = NumberIn(name, value(), 0.01, 1000);
-        } else if (name == "--step") {
-            o.step = NumberIn(name, value(), 0, 1000);
-        } else if (name == "--pitch") {
-            o.pitch = NumberIn(name, value(), -60, 60) * util::kPi / 180;
-        } else if (name == "--angle") {
-            o.angle = Number(name, value()) * util::kPi / 180;
-        } else if (name == "--direction") {
-            const layout::Point d = Pair(name, value());
-            o.angle = layout::DirectionAngle(d.x, d.y);
-        } else if (name == "--origin") {
-            o.origin = Pair(name, value());
+            o.output = Native(words.value());
         } else if (name == "--file") {
-            o.file = Native(value());
-        } else if (name == "--line-pitch") {
-            o.linePitch = Number(name, value());
+            o.file = Native(words.value());
         } else if (name == "--layer") {
-            o.dxf.layer = value();
+            o.dxf.layer = words.value();
             if (o.dxf.layer.empty() || o.dxf.layer.find_first_of("<>/\\\":;?*|=`,\r\n") != std::string::npos) {
                 throw UsageError("--layer: \"" + Native(o.dxf.layer) + "\" is no layer name");
             }
         } else if (name == "--color") {
-            const std::string text = value();
-            const double color = NumberIn(name, text, 0, 256);
+            const std::string text = words.value();
+            const double color = layout::OptionNumberIn(name, text, 0, 256);
             if (color != std::trunc(color)) throw UsageError(name + ": " + text + " is no whole number");
             o.dxf.color = static_cast<int>(color);
         } else if (name == "--exchange") {
-            o.exchange = Native(value());
+            o.exchange = Native(words.value());
         } else {
-            throw UsageError("unknown option " + Native(arg) + " (--help lists the options)");
+            layout::RefuseUnknownOption(words);
         }
     }
+    o.texts = words.operands();
     return o;
 }
 
@@ -326,23 +229,23 @@ private:
 
 void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::TextStyle style,
                       GlyphCollector& collector) {
-    util::TextFileReader incoming;
+    exchange::TextItemReader items;
     const std::string reading = "cannot read " + path;
-    Doing(reading, [&] { incoming.Open(path); });
-    exchange::ExchangeState state;
-    state.recordCode = exchange::code::kStarted;
-    do {
-        Doing(reading, [&] { exchange::ReadRecord(state, incoming); });
-        const exchange::RecordCode rc = state.recordCode;
-        if (rc == exchange::code::kHorizontalText || rc == exchange::code::kVerticalText) {
-            style.vertical = rc == exchange::code::kVerticalText;
-            layout::LayoutText(font, state.recordText, style, {state.recordValues[1], state.recordValues[2]},
-                               layout::DirectionAngle(state.recordValues[3], state.recordValues[4]), collector);
-        } else if (rc == exchange::code::kTextType) {
-            mojicad::TextTypeSizes(state, style);
+    Doing(reading, [&] { items.Open(path); });
+    exchange::TextItem item;
+    for (;;) {
+        bool more = false;
+        Doing(reading, [&] { more = items.Next(item); });
+        if (!more) break;
+        if (item.kind == exchange::TextItem::Kind::Text) {
+            style.vertical = item.vertical;
+            layout::LayoutText(font, item.text, style, {item.x, item.y}, layout::DirectionAngle(item.dx, item.dy),
+                               collector);
+        } else {
+            layout::TextTypeSizes(item.width, item.height, item.gap, item.scale, style);
         }
-    } while (state.recordCode != exchange::code::kEndOfFile);
-    Doing(reading, [&] { incoming.Close(); });
+    }
+    Doing(reading, [&] { items.Close(); });
 }
 
 // Writes the document to path through a temporary file beside it, which
@@ -377,7 +280,7 @@ void WriteFile(const DxfDocument& document, const std::string& path) {
 int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {
     const Options o = ReadOptions(args);
     if (o.help) {
-        out.Append(kUsage);
+        out.Append(Usage());
         return 0;
     }
     if (o.dxf.fill && o.dxf.version == DxfVersion::R12) {
@@ -407,12 +310,13 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
         if (lines.empty()) throw UsageError("no text: give TEXT arguments or --file FILE (--help)");
     }
 
-    const std::string base = util::LocateFontBase(o.fontBase, programDirectory);
+    const std::string& fontBase = o.text.fontBase;
+    const std::string base = util::LocateFontBase(fontBase, programDirectory);
     if (!util::FileExists(platform::FindFileIgnoringCase(base + ".qs1"))) {
-        if (IsOutlineFontFile(o.fontBase)) {
-            throw UsageError("--font " + o.fontBase +
+        if (IsOutlineFontFile(fontBase)) {
+            throw UsageError("--font " + fontBase +
                              " is a TrueType or OpenType font; make a stroke font of it with mojifont first "
-                             "(mojifont " + o.fontBase + " BASE, then --font BASE)");
+                             "(mojifont " + fontBase + " BASE, then --font BASE)");
         }
         throw UsageError(util::FontNotFoundHint(base + ".qs1", programDirectory, true));
     }
@@ -423,12 +327,7 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     font::StrokeFont font;
     font.SetFont(base, buffer, sizeof buffer);
 
-    layout::TextStyle style;
-    style.width = o.width;
-    style.height = o.height.value_or(o.width);
-    style.step = o.step && *o.step != 0 ? *o.step : o.width;
-    style.pitch = o.pitch;
-    style.vertical = o.vertical;
+    const layout::TextStyle style = layout::StyleOf(o.text);
 
     DxfOptions dxf = o.dxf;
     // The entities of a large text are formatted side by side.
@@ -439,19 +338,9 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
         if (o.exchange) {
             DrawExchangeFile(*o.exchange, font, style, collector);
         } else {
-            const double angle = o.angle.value_or(layout::DefaultAngle(o.vertical));
-            const double pitch = o.linePitch.value_or(1.5 * style.height);
-            // Each line one line pitch further: down, or to the left in
-            // vertical writing (the writing direction turned clockwise).
-            const double across = util::InRealRange(pitch);
+            const layout::LineOrigins origins(o.text, style);
             for (std::size_t k = 0; k < lines.size(); ++k) {
-                layout::Point origin = o.origin;
-                if (k > 0) {
-                    const double d = util::InRealRange(across * static_cast<double>(k));
-                    origin = {util::InRealRange(o.origin.x + d * util::Sin(angle)),
-                              util::InRealRange(o.origin.y - d * util::Cos(angle))};
-                }
-                layout::LayoutText(font, lines[k], style, origin, angle, collector);
+                layout::LayoutText(font, lines[k], style, origins(k), origins.angle(), collector);
             }
         }
     } catch (const util::RunStop& stop) {

@@ -10,21 +10,24 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "mojidxf/dxf.h"
 #include "platform/platform.h"
 #include "tests/dxf_groups.h"
 #include "tests/test_support.h"
+#include "writers/dxf.h"
+#include "writers/number_text.h"
 
 namespace {
 
 using layout::Point;
-using mojidxf::Contour;
-using mojidxf::DxfDocument;
-using mojidxf::DxfOptions;
-using mojidxf::DxfVersion;
+using writers::Contour;
+using writers::DxfDocument;
+using writers::DxfOptions;
+using writers::DxfVersion;
 
 Contour Square(double x0, double y0, double size, bool counterClockwise) {
     Contour c = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
@@ -50,15 +53,15 @@ TEST(DxfWinding, OuterCounterClockwiseHolesClockwise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Contour> contours = c.contours;
-        EXPECT_EQ(mojidxf::OrientContours(contours), c.holes);
+        EXPECT_EQ(writers::OrientContours(contours), c.holes);
         for (std::size_t i = 0; i < contours.size(); ++i) {
-            const double area = mojidxf::SignedArea2(contours[i]);
+            const double area = writers::SignedArea2(contours[i]);
             EXPECT_EQ(area < 0, c.holes[i]) << "contour " << i << " area " << area;
             // The first vertex stays first; the contour is either as it came
             // or reversed, and reversed only where its sign was wrong.
             Contour reversed = c.contours[i];
             std::reverse(reversed.begin() + 1, reversed.end());
-            const bool wasRight = (mojidxf::SignedArea2(c.contours[i]) < 0) == c.holes[i];
+            const bool wasRight = (writers::SignedArea2(c.contours[i]) < 0) == c.holes[i];
             const Contour& expected = wasRight ? c.contours[i] : reversed;
             ASSERT_EQ(contours[i].size(), expected.size());
             for (std::size_t k = 0; k < expected.size(); ++k) {
@@ -69,7 +72,7 @@ TEST(DxfWinding, OuterCounterClockwiseHolesClockwise) {
     }
     // Contours without area (a point, a stroke there and back) stay as they are.
     std::vector<Contour> flat = {{{1, 1}}, {{0, 0}, {4, 4}}, Square(-10, -10, 30, false)};
-    EXPECT_EQ(mojidxf::OrientContours(flat), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(writers::OrientContours(flat), (std::vector<bool>{true, true, false}));
     EXPECT_EQ(flat[1][1].x, 4);
 }
 
@@ -96,7 +99,7 @@ TEST(DxfNumbers, ShortestFormReadsBackWhateverTheLocale) {
         {-123456.78901234567, nullptr},
     };
     for (const Case& c : cases) {
-        const std::string text = mojidxf::NumberText(c.value);
+        const std::string text = writers::NumberText(c.value);
         if (c.text != nullptr) {
             EXPECT_EQ(text, c.text);
         }
@@ -219,7 +222,7 @@ TEST(DxfStructure, BothVersions) {
             ASSERT_EQ(polylines[i].vertices.size(), sizes[i]) << i;
             Contour back;
             for (const auto& v : polylines[i].vertices) back.push_back({std::stod(v.first), std::stod(v.second)});
-            const double area = mojidxf::SignedArea2(back);
+            const double area = writers::SignedArea2(back);
             EXPECT_EQ((area > 0) - (area < 0), signs[i]) << i;
         }
         if (r2000) {
@@ -344,3 +347,125 @@ TEST(DxfStructure, SameFileWithAnyNumberOfWorkers) {
         }
     }
 }
+
+namespace {
+
+// The handles of a file: every 5 and 105 but $HANDSEED's, and the seed.
+std::pair<std::set<unsigned long>, unsigned long> HandlesAndSeed(const std::vector<dxf_groups::Group>& g) {
+    std::set<unsigned long> handles;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        const bool seed = i > 0 && g[i - 1].value == "$HANDSEED";
+        if ((g[i].code == 5 && !seed) || g[i].code == 105) handles.insert(std::stoul(g[i].value, nullptr, 16));
+    }
+    const std::string seed = ValueAfter(g, "$HANDSEED", 5);
+    return {handles, seed == "(none)" ? 0 : std::stoul(seed, nullptr, 16)};
+}
+
+// Open contours (strokes) are written as open polylines with their points as
+// they came: not oriented, not counted around other contours, and their
+// glyph gets no HATCH; closed contours beside them are written as ever.
+TEST(DxfOpenContours, OpenPolylinesAsTheyCame) {
+    struct Case {
+        DxfVersion version;
+        bool fill;
+        unsigned long seed;  // $HANDSEED: one handle per polyline, one per HATCH written
+    };
+    const Case cases[] = {{DxfVersion::R2000, false, 0x105}, {DxfVersion::R2000, true, 0x106},
+                          {DxfVersion::R12, false, 0}};
+    // An open stroke running counter-clockwise around a small square, the
+    // both of them inside an outer square: were the stroke closed, it would
+    // be a hole to be reversed, and the small square an outer contour. A
+    // second stroke outside runs clockwise: closed, it would be reversed.
+    const Contour stroke = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+    const Contour outside = {{12, 0}, {12, 5}, {15, 5}, {15, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version == DxfVersion::R2000 ? "R2000" : "R12") + (c.fill ? " filled" : ""));
+        DxfOptions options;
+        options.version = c.version;
+        options.fill = c.fill;
+        DxfDocument document(options);
+        std::vector<Contour> glyph = {Square(0, 0, 10, false), stroke, Square(4, 4, 2, true), outside};
+        document.AddGlyph(glyph, {true, false, true, false});
+        document.AddGlyph({Square(20, 0, 5, true)});
+        const std::vector<dxf_groups::Group> g = dxf_groups::Parse(Written(document));
+
+        const std::vector<dxf_groups::Polyline> polylines = dxf_groups::Polylines(g);
+        ASSERT_EQ(polylines.size(), 5u);
+        const std::vector<int> flags = {1, 0, 1, 0, 1};
+        const std::vector<int> signs = {1, 1, -1, -1, 1};  // outer, stroke as given, hole, stroke as given, outer
+        for (std::size_t i = 0; i < polylines.size(); ++i) {
+            EXPECT_EQ(polylines[i].flags, flags[i]) << i;
+            Contour back;
+            for (const auto& v : polylines[i].vertices) back.push_back({std::stod(v.first), std::stod(v.second)});
+            const double area = writers::SignedArea2(back);
+            EXPECT_EQ((area > 0) - (area < 0), signs[i]) << i;
+            if (flags[i] == 0) {
+                const Contour& given = i == 1 ? stroke : outside;
+                ASSERT_EQ(back.size(), given.size());
+                for (std::size_t k = 0; k < given.size(); ++k) {
+                    EXPECT_EQ(back[k].x, given[k].x) << k;
+                    EXPECT_EQ(back[k].y, given[k].y) << k;
+                }
+            }
+        }
+
+        // Only the glyph of closed contours is filled.
+        std::vector<std::string> hatchGroups;
+        std::string entity;
+        for (const auto& group : g) {
+            if (group.code == 0) entity = group.value;
+            if (entity == "HATCH" && (group.code == 0 || group.code == 91 || group.code == 93)) {
+                hatchGroups.push_back(std::to_string(group.code) + ":" + group.value);
+            }
+        }
+        const std::vector<std::string> filled = {"0:HATCH", "91:1", "93:4"};
+        EXPECT_EQ(hatchGroups, c.fill ? filled : std::vector<std::string>());
+
+        // The seed follows the last handle written, none left out or over.
+        const auto [handles, seed] = HandlesAndSeed(g);
+        EXPECT_EQ(seed, c.seed);
+        if (c.version == DxfVersion::R2000) {
+            ASSERT_FALSE(handles.empty());
+            EXPECT_EQ(*handles.rbegin() + 1, seed);
+        }
+    }
+
+    DxfDocument document{DxfOptions()};
+    std::vector<Contour> two = {stroke, stroke};
+    EXPECT_THROW(document.AddGlyph(two, {false}), std::invalid_argument);
+}
+
+// Glyphs with open contours among filled ones, formatted by several threads:
+// the same file with any number of them, its seed right after its handles.
+TEST(DxfOpenContours, SameFileWithAnyNumberOfWorkers) {
+    std::string first;
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        DxfOptions options;
+        options.fill = true;
+        options.workers = workers;
+        DxfDocument document(options);
+        for (int i = 0; i < 301; ++i) {
+            const double x = 12.5 * i;
+            std::vector<Contour> glyph = {Square(x, 0, 10, i % 2 == 0), {{x + 2, 2}, {x + 8, 8}, {x + 2, 8}}};
+            if (i % 5 == 0) {
+                document.AddGlyph(glyph, {true, false});  // no HATCH
+            } else {
+                document.AddGlyph(glyph);
+            }
+        }
+        const std::string text = Written(document);
+        const auto [handles, seed] = HandlesAndSeed(dxf_groups::Parse(text));
+        ASSERT_FALSE(handles.empty());
+        EXPECT_EQ(*handles.rbegin() + 1, seed);
+        // Two polylines per glyph, a HATCH for each of the 240 closed ones.
+        EXPECT_EQ(seed, 0x100u + 301 * 2 + 240);
+        if (workers == 1) {
+            first = text;
+        } else {
+            EXPECT_TRUE(text == first) << "differs from the file of one worker";
+        }
+    }
+}
+
+}  // namespace

@@ -42,13 +42,6 @@ bool ReadNumbers(std::string_view text, double* values, std::size_t count) {
 
 }  // namespace
 
-void Box::Add(Point p) {
-    if (p.x < minX) minX = p.x;
-    if (p.x > maxX) maxX = p.x;
-    if (p.y < minY) minY = p.y;
-    if (p.y > maxY) maxY = p.y;
-}
-
 bool ReadNumberToken(std::string_view token, double& value) {
     // The form: [sign] digits [. digits] | [sign] . digits, then [E [sign] digits].
     std::size_t i = 0;

@@ -3,49 +3,24 @@
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "exchange/records.h"
+#include "writers/picture.h"
 
 namespace mojisvg {
 
 // What the input holds. kDetect: decide from the first line that tells.
 enum class InputKind { kDetect, kPoints, kLines };
 
-struct Point {
-    double x = 0;
-    double y = 0;
-};
-
-struct Segment {
-    Point from;
-    Point to;
-};
-
-struct Box {
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = std::numeric_limits<double>::infinity();
-    double maxX = -std::numeric_limits<double>::infinity();
-    double maxY = -std::numeric_limits<double>::infinity();
-
-    bool IsEmpty() const { return minX > maxX; }
-    void Add(Point p);
-};
-
-// The shapes of the picture. Contours are kept glyph by glyph, since the
-// contours of one glyph are filled together (its holes stay open).
-struct Drawing {
-    std::vector<Point> points;              // all contours' points, in order
-    std::vector<std::size_t> contourEnds;   // one past each contour's last point
-    std::vector<std::size_t> glyphEnds;     // one past each glyph's last contour
-    std::vector<Segment> segments;          // the line records
-    Box bounds;                             // of everything above
-
-    bool IsEmpty() const { return contourEnds.empty() && segments.empty(); }
-};
+// The picture's shapes, as the writers draw them: point lines become the
+// glyphs' contours, line records the segments.
+using writers::Box;
+using writers::Drawing;
+using writers::Point;
+using writers::Segment;
 
 // What reading found beside the shapes.
 struct ReadNotes {

@@ -16,9 +16,9 @@
 
 #include "platform/platform.h"
 #include "tools/mojisvg/drawing.h"
-#include "tools/mojisvg/svg.h"
 #include "util/option_number.h"
 #include "util/program.h"
+#include "writers/svg.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ struct Options {
     std::string input = "-";
     std::string output;  // empty: standard output
     mojisvg::InputKind kind = mojisvg::InputKind::kDetect;
-    mojisvg::SvgStyle style;
+    writers::SvgStyle style;
 };
 
 // Standard error as whole lines, each written by platform::WriteStandardError
@@ -134,7 +134,7 @@ private:
 
 // The frame's numbers are finite: a stroke width near the largest number
 // makes a frame that is not.
-bool FitsInNumbers(const mojisvg::SvgFrame& frame) {
+bool FitsInNumbers(const writers::SvgFrame& frame) {
     for (double v : {frame.x, frame.y, frame.width, frame.height, frame.strokeWidth}) {
         if (!std::isfinite(v)) return false;
     }
@@ -282,7 +282,7 @@ bool WriteOutput(const Options& options, const mojisvg::Drawing& drawing) {
     if (options.output.empty()) {
         // The same bytes as into a file: no CR put before each LF.
         platform::SetBinaryStandardOutput();
-        mojisvg::WriteSvg(drawing, options.style, std::cout);
+        writers::WriteSvg(drawing, options.style, std::cout);
         std::cout.flush();
         if (!std::cout) {
             std::cerr << "mojisvg: cannot write to standard output\n";
@@ -302,7 +302,7 @@ bool WriteOutput(const Options& options, const mojisvg::Drawing& drawing) {
     }
     FileBuffer buffer(target.file());
     std::ostream out(&buffer);
-    mojisvg::WriteSvg(drawing, options.style, out);
+    writers::WriteSvg(drawing, options.style, out);
     out.flush();
     if (buffer.failed() || !out) {
         std::cerr << "mojisvg: cannot write " << options.output << ": "
@@ -350,7 +350,7 @@ int Run(int argc, char** argv) {
     mojisvg::DrawingReader reader(options.kind);
     if (!ReadInput(options.input, reader)) return kStatusFailure;
     ReportNotes(options.input, reader);
-    if (!FitsInNumbers(mojisvg::FrameOf(reader.drawing(), options.style))) {
+    if (!FitsInNumbers(writers::FrameOf(reader.drawing(), options.style))) {
         return UsageError("the picture's frame lies beyond the range of numbers: give a smaller --stroke");
     }
     return WriteOutput(options, reader.drawing()) ? 0 : kStatusFailure;

@@ -1,4 +1,4 @@
-#include "tools/mojisvg/svg.h"
+#include "writers/svg.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "tools/mojisvg/drawing.h"
 #include "tools/mojisvg/tests/fixtures.h"
 #include "tools/mojisvg/tests/svg_reading.h"
+#include "writers/number_text.h"
 
 namespace {
 
 using mojisvg::Drawing;
 using mojisvg::ReadDrawing;
-using mojisvg::SvgStyle;
+using writers::SvgStyle;
 using mojisvg_test::Picture;
 using mojisvg_test::ReadPicture;
 
 std::string Svg(const Drawing& d, const SvgStyle& style = SvgStyle()) {
     std::ostringstream out;
-    mojisvg::WriteSvg(d, style, out);
+    writers::WriteSvg(d, style, out);
     return out.str();
 }
 
@@ -153,15 +155,15 @@ TEST(WriteSvg, PictureSizeFollowsTheView) {
     EXPECT_NEAR(width / height, p.viewBox[2] / p.viewBox[3], 0.01);
 }
 
-TEST(FormatNumber, ReadsBackExactlyAndHasNoNegativeZero) {
+TEST(SvgNumbers, ReadBackExactlyAndHaveNoNegativeZero) {
     for (double x : {0.0, 1.0, -2.5, 3.4502763983, 1.0 / 3, -1e-30, 1.7e38, 123456789.125}) {
-        const std::string text = mojisvg::FormatNumber(x);
+        const std::string text = writers::NumberText(x);
         double back = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
         EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
         EXPECT_EQ(back, x) << text;
     }
-    EXPECT_EQ(mojisvg::FormatNumber(-0.0), "0");
+    EXPECT_EQ(writers::NumberText(-0.0), "0");
 }
 
 }  // namespace

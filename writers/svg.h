@@ -2,11 +2,10 @@
 #pragma once
 
 #include <ostream>
-#include <string>
 
-#include "tools/mojisvg/drawing.h"
+#include "writers/picture.h"
 
-namespace mojisvg {
+namespace writers {
 
 struct SvgStyle {
     double strokeWidth = 0;  // in drawing units; 0: a few pixels of the picture
@@ -26,12 +25,8 @@ struct SvgFrame {
 
 SvgFrame FrameOf(const Drawing& drawing, const SvgStyle& style);
 
-// A number in its shortest form that reads back as the same double; zero
-// without a sign.
-std::string FormatNumber(double value);
-
 // The whole picture: each glyph as one path of closed subpaths (one per
 // contour), each segment as a line. An empty drawing gives an empty picture.
 void WriteSvg(const Drawing& drawing, const SvgStyle& style, std::ostream& out);
 
-}  // namespace mojisvg
+}  // namespace writers

@@ -1,10 +1,12 @@
-#include "tools/mojisvg/svg.h"
+#include "writers/svg.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <string>
 
-namespace mojisvg {
+#include "writers/number_text.h"
+
+namespace writers {
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr double kMarginShare = 0.05;
 // The default stroke width in pixels of the picture at its own size.
 constexpr double kStrokePixels = 2;
 
-void AppendNumber(std::string& text, double value) { text += FormatNumber(value); }
+void AppendNumber(std::string& text, double value) { text += NumberText(value); }
 
 void AppendPoint(std::string& text, Point p) {
     AppendNumber(text, p.x);
@@ -31,13 +33,6 @@ void AppendAttribute(std::string& text, const char* name, double value) {
 }
 
 }  // namespace
-
-std::string FormatNumber(double value) {
-    if (value == 0) value = 0;  // no "-0"
-    char buffer[32];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 SvgFrame FrameOf(const Drawing& drawing, const SvgStyle& style) {
     SvgFrame frame;
@@ -135,4 +130,4 @@ void WriteSvg(const Drawing& drawing, const SvgStyle& style, std::ostream& out) 
     out << "</g>\n</svg>\n";
 }
 
-}  // namespace mojisvg
+}  // namespace writers

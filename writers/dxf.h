@@ -1,7 +1,8 @@
-// The DXF file of outline text: each glyph's contours as closed polylines
-// (R2000 LWPOLYLINE, or R12 POLYLINE/VERTEX/SEQEND), outer contours
-// counter-clockwise and holes clockwise, optionally a solid HATCH per glyph.
-// 1 drawing unit = 1 mm.
+// The DXF file of placed contours: each glyph's contours as polylines
+// (R2000 LWPOLYLINE, or R12 POLYLINE/VERTEX/SEQEND), 1 drawing unit = 1 mm.
+// Closed contours are oriented, outer ones counter-clockwise and holes
+// clockwise, and a glyph of closed contours may get a solid HATCH; open
+// contours (strokes) are written as open polylines, as they come.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 #include "layout/layout.h"
 #include "util/text_file.h"
 
-namespace mojidxf {
+namespace writers {
 
 using Contour = std::vector<layout::Point>;
 
@@ -28,10 +29,6 @@ struct DxfOptions {
     int workers = 1;
 };
 
-// The shortest text that reads back to the same double, with a point
-// whatever the locale; negative zero is written as 0.
-std::string NumberText(double x);
-
 // Twice the signed area (positive: counter-clockwise in a y-up frame).
 double SignedArea2(const Contour& contour);
 
@@ -39,12 +36,15 @@ double SignedArea2(const Contour& contour);
 bool Inside(layout::Point p, const Contour& polygon);
 
 // Orients a glyph's contours: a contour whose first vertex lies inside an
-// odd number of the glyph's other contours is a hole and runs clockwise, any
-// other runs counter-clockwise. A contour is reversed (its first vertex kept
-// first) only where its signed area has the wrong sign; one without area is
-// left as it is. Returns, per contour, whether it is a hole.
+// odd number of the glyph's other closed contours is a hole and runs
+// clockwise, any other runs counter-clockwise. A contour is reversed (its
+// first vertex kept first) only where its signed area has the wrong sign;
+// one without area is left as it is. closed (one flag per contour, or null:
+// all closed) marks the open contours, which bound nothing: they are no
+// holes, are never reversed and count around no other contour. Returns, per
+// contour, whether it is a hole.
 std::vector<bool> OrientContours(std::vector<Contour>& contours);
-std::vector<bool> OrientContours(Contour* contours, std::size_t count);
+std::vector<bool> OrientContours(Contour* contours, std::size_t count, const std::vector<bool>* closed = nullptr);
 
 // Points in one block grown by realloc, which moves a large block to its new
 // size without copying it (and without touching new pages for the copy).
@@ -65,6 +65,23 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// Hands out the entities' handles in the order they are written; the first
+// one not handed out is the file's $HANDSEED. The structure's own handles
+// (tables, records, blocks, dictionaries) are fixed below the first.
+class HandleCounter {
+public:
+    static constexpr unsigned kFirstEntityHandle = 0x100;
+
+    explicit HandleCounter(unsigned first = kFirstEntityHandle) : next_(first) {}
+    unsigned Next() { return next_++; }
+    // Passes over the handles of entities written elsewhere.
+    void Skip(unsigned count) { next_ += count; }
+    unsigned Seed() const { return next_; }
+
+private:
+    unsigned next_;
+};
+
 // The document: glyphs are added as they are laid out and kept as their
 // points (a sixteenth of the text they become); Write formats the whole file
 // straight into the output.
@@ -73,32 +90,43 @@ public:
     explicit DxfDocument(DxfOptions options);
 
     // Orients the contours in place (OrientContours) and keeps them; the
-    // caller may reuse them afterwards.
+    // caller may reuse them afterwards. All contours are closed.
     void AddGlyph(Contour* contours, std::size_t count);
     void AddGlyph(std::vector<Contour>& contours) { AddGlyph(contours.data(), contours.size()); }
     void AddGlyph(std::vector<Contour>&& contours) { AddGlyph(contours); }
+    // The same with, per contour, whether it is closed (closed.size() ==
+    // contours.size(), else std::invalid_argument). A glyph with an open
+    // contour gets no HATCH.
+    void AddGlyph(std::vector<Contour>& contours, const std::vector<bool>& closed);
     void Write(util::OutputBuffer& out) const;
 
     // The writer's own: the entities of glyphs first to end (not included),
-    // the first of them taking handle firstHandle, formatted by g.
+    // their handles from handles, formatted by g.
     template <class G>
-    void WriteGlyphs(G& g, std::size_t first, std::size_t end, unsigned firstHandle) const;
+    void WriteGlyphs(G& g, std::size_t first, std::size_t end, HandleCounter& handles) const;
     // The handles the entities of a glyph take.
     unsigned HandlesOfGlyph(std::size_t glyph) const;
 
 private:
+    void Keep(Contour* contours, std::size_t count, const std::vector<bool>* closed);
+    // Whether the glyph is written with a HATCH after its polylines.
+    bool Hatched(std::size_t glyph) const;
+    std::size_t FirstContour(std::size_t glyph) const { return glyph == 0 ? 0 : glyphEnds_[glyph - 1]; }
+    std::size_t FirstPoint(std::size_t contour) const { return contour == 0 ? 0 : contourEnds_[contour - 1]; }
+
     DxfOptions options_;
     PointStore points_;
     // Per contour kept (contours without points are left out): where its
-    // points end in points_, and whether it is a hole.
+    // points end in points_, whether it is a hole and whether it is closed.
     std::vector<std::size_t> contourEnds_;
     std::vector<bool> holes_;
+    std::vector<bool> closed_;
     // Per glyph: where its contours end in contourEnds_.
     std::vector<std::size_t> glyphEnds_;
-    unsigned nextHandle_;  // the entities' handles are counted as glyphs come
+    HandleCounter handles_;  // counted as glyphs come: its seed is the file's
     bool any_ = false;
     layout::Point min_;
     layout::Point max_;
 };
 
-}  // namespace mojidxf
+}  // namespace writers
