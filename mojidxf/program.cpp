@@ -200,8 +200,8 @@ void CheckOutputIsNoInput(const std::optional<std::string>& output, const std::s
     }
 }
 
-// Collects each glyph's placed contours for the document; the contours'
-// room is kept from glyph to glyph.
+// Collects each glyph's placed contours, and whether each is closed, for the
+// document; the contours' room is kept from glyph to glyph.
 class GlyphCollector : public layout::PlacedSink {
 public:
     explicit GlyphCollector(DxfDocument& document) : document_(document) {}
@@ -211,10 +211,11 @@ public:
         Add(p);
     }
     void ContourPoint(layout::Point p) override { Add(p); }
-    void ContourEnd(font::ContourKind) override {}
+    void ContourEnd(font::ContourKind kind) override { closed_.push_back(kind == font::ContourKind::kClosed); }
     void GlyphEnd() override {
-        if (used_ != 0) document_.AddGlyph(contours_.data(), used_);
+        if (used_ != 0) document_.AddGlyph(contours_.data(), used_, closed_);
         used_ = 0;
+        closed_.clear();
     }
 
 private:
@@ -225,6 +226,7 @@ private:
     DxfDocument& document_;
     std::vector<Contour> contours_;
     std::size_t used_ = 0;  // contours of the glyph being laid out
+    std::vector<bool> closed_;
 };
 
 void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::TextStyle style,

@@ -98,11 +98,9 @@ DxfDocument::DxfDocument(DxfOptions options) : options_(std::move(options)) {}
 
 void DxfDocument::AddGlyph(Contour* contours, std::size_t count) { Keep(contours, count, nullptr); }
 
-void DxfDocument::AddGlyph(std::vector<Contour>& contours, const std::vector<bool>& closed) {
-    if (closed.size() != contours.size()) {
-        throw std::invalid_argument("DxfDocument::AddGlyph: one closed flag per contour");
-    }
-    Keep(contours.data(), contours.size(), &closed);
+void DxfDocument::AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed) {
+    if (closed.size() != count) throw std::invalid_argument("DxfDocument::AddGlyph: one closed flag per contour");
+    Keep(contours, count, &closed);
 }
 
 void DxfDocument::Keep(Contour* contours, std::size_t count, const std::vector<bool>* closed) {

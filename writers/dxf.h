@@ -95,9 +95,12 @@ public:
     void AddGlyph(std::vector<Contour>& contours) { AddGlyph(contours.data(), contours.size()); }
     void AddGlyph(std::vector<Contour>&& contours) { AddGlyph(contours); }
     // The same with, per contour, whether it is closed (closed.size() ==
-    // contours.size(), else std::invalid_argument). A glyph with an open
-    // contour gets no HATCH.
-    void AddGlyph(std::vector<Contour>& contours, const std::vector<bool>& closed);
+    // count, else std::invalid_argument). A glyph with an open contour gets
+    // no HATCH.
+    void AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed);
+    void AddGlyph(std::vector<Contour>& contours, const std::vector<bool>& closed) {
+        AddGlyph(contours.data(), contours.size(), closed);
+    }
     void Write(util::OutputBuffer& out) const;
 
     // The writer's own: the entities of glyphs first to end (not included),
