@@ -30,17 +30,23 @@ public:
     EntityWriter(const DxfOptions& options, Groups& g, HandleCounter& handles)
         : o_(options), g_(g), handles_(handles) {}
 
+    // The groups an R2000 entity begins with: its type, its handle, its
+    // owner (model space), its layer and its color.
+    void Entity(const char* type) {
+        g_.Text(0, type);
+        g_.Handle(5, handles_.Next());
+        g_.Handle(330, kModelSpaceRecord);
+        g_.Text(100, "AcDbEntity");
+        g_.Text(8, o_.layer);
+        g_.Int(62, o_.color);
+    }
+
     // An open polyline (flag 70 = 0) runs from first to the last point; a
     // closed one (70 = 1) back to first as well.
     void Polyline(const layout::Point* first, const layout::Point* end, bool closed) {
         const int flags = closed ? 1 : 0;
         if (o_.version == DxfVersion::R2000) {
-            g_.Text(0, "LWPOLYLINE");
-            g_.Handle(5, handles_.Next());
-            g_.Handle(330, kModelSpaceRecord);
-            g_.Text(100, "AcDbEntity");
-            g_.Text(8, o_.layer);
-            g_.Int(62, o_.color);
+            Entity("LWPOLYLINE");
             g_.Text(100, "AcDbPolyline");
             g_.Int(90, static_cast<long>(end - first));
             g_.Int(70, flags);
@@ -74,12 +80,7 @@ public:
         for (std::size_t i = 0, from = start; i < count; from = contourEnds[i++]) {
             if (contourEnds[i] - from >= 3) ++paths;
         }
-        g_.Text(0, "HATCH");
-        g_.Handle(5, handles_.Next());
-        g_.Handle(330, kModelSpaceRecord);
-        g_.Text(100, "AcDbEntity");
-        g_.Text(8, o_.layer);
-        g_.Int(62, o_.color);
+        Entity("HATCH");
         g_.Text(100, "AcDbHatch");
         g_.Real(10, 0);
         g_.Real(20, 0);
