@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tools/mojisvg/drawing.h"
+#include "tools/mojisvg/reader.h"
 #include "util/option_number.h"
 #include "util/program.h"
 #include "writers/svg.h"

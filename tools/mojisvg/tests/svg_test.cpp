@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/mojisvg/drawing.h"
+#include "tools/mojisvg/reader.h"
 #include "tools/mojisvg/tests/fixtures.h"
 #include "tools/mojisvg/tests/svg_reading.h"
 #include "writers/number_text.h"

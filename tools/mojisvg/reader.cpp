@@ -1,4 +1,4 @@
-#include "tools/mojisvg/drawing.h"
+#include "tools/mojisvg/reader.h"
 
 #include <cmath>
 #include <cstdlib>
