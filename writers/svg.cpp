@@ -59,14 +59,17 @@ SvgFrame FrameOf(const Drawing& drawing, const SvgStyle& style) {
     return frame;
 }
 
-void WriteSvg(const Drawing& drawing, const SvgStyle& style, std::ostream& out) {
-    const SvgFrame frame = FrameOf(drawing, style);
+namespace {
+
+// The XML declaration, the svg element of the picture's size in pixels and
+// its view box, the white background, and the group that strokes (or
+// fills) everything in it.
+void AppendHeader(std::string& text, const SvgFrame& frame, const SvgStyle& style) {
     const double larger = std::max(frame.width, frame.height);
     const double longerSide = style.longerSide > 0 ? style.longerSide : 1024;
     const double pixelWidth = std::max(1.0, std::round(longerSide * frame.width / larger));
     const double pixelHeight = std::max(1.0, std::round(longerSide * frame.height / larger));
 
-    std::string text;
     text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     text += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
     AppendAttribute(text, "width", pixelWidth);
@@ -91,42 +94,56 @@ void WriteSvg(const Drawing& drawing, const SvgStyle& style, std::ostream& out) 
     AppendAttribute(text, "stroke-width", frame.strokeWidth);
     text += " stroke-linejoin=\"round\" stroke-linecap=\"round\"";
     text += style.fill ? " fill=\"black\" fill-rule=\"nonzero\">\n" : " fill=\"none\">\n";
-    out << text;
-    text.clear();
+}
 
-    // One path per glyph: filled together, its contours leave holes open.
+// One glyph as one path, each of its contours a closed subpath (filled
+// together, its contours leave holes open): the contours up to glyphEnd,
+// from contour on, their points from point on; both move past them.
+void AppendGlyphPath(std::string& text, const Drawing& drawing, std::size_t glyphEnd, std::size_t& contour,
+                     std::size_t& point) {
+    text += "<path d=\"";
+    for (; contour < glyphEnd; ++contour) {
+        const std::size_t contourEnd = drawing.contourEnds[contour];
+        if (point == contourEnd) continue;
+        if (text.back() != '"') text += ' ';
+        text += 'M';
+        AppendPoint(text, drawing.points[point++]);
+        for (; point < contourEnd; ++point) {
+            text += " L";
+            AppendPoint(text, drawing.points[point]);
+        }
+        text += " Z";
+    }
+    text += "\"/>\n";
+}
+
+void AppendSegment(std::string& text, const Segment& s) {
+    text += "<line";
+    AppendAttribute(text, "x1", s.from.x);
+    AppendAttribute(text, "y1", -s.from.y);
+    AppendAttribute(text, "x2", s.to.x);
+    AppendAttribute(text, "y2", -s.to.y);
+    text += "/>\n";
+}
+
+}  // namespace
+
+void WriteSvg(const Drawing& drawing, const SvgStyle& style, std::ostream& out) {
+    std::string text;
+    AppendHeader(text, FrameOf(drawing, style), style);
+    out << text;
     std::size_t contour = 0;
     std::size_t point = 0;
     for (std::size_t glyphEnd : drawing.glyphEnds) {
-        text += "<path d=\"";
-        for (; contour < glyphEnd; ++contour) {
-            const std::size_t contourEnd = drawing.contourEnds[contour];
-            if (point == contourEnd) continue;
-            if (text.back() != '"') text += ' ';
-            text += 'M';
-            AppendPoint(text, drawing.points[point++]);
-            for (; point < contourEnd; ++point) {
-                text += " L";
-                AppendPoint(text, drawing.points[point]);
-            }
-            text += " Z";
-        }
-        text += "\"/>\n";
-        out << text;
         text.clear();
+        AppendGlyphPath(text, drawing, glyphEnd, contour, point);
+        out << text;
     }
-
     for (const Segment& s : drawing.segments) {
-        text += "<line";
-        AppendAttribute(text, "x1", s.from.x);
-        AppendAttribute(text, "y1", -s.from.y);
-        AppendAttribute(text, "x2", s.to.x);
-        AppendAttribute(text, "y2", -s.to.y);
-        text += "/>\n";
-        out << text;
         text.clear();
+        AppendSegment(text, s);
+        out << text;
     }
-
     out << "</g>\n</svg>\n";
 }
 
