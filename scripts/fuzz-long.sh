@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${FUZZ_RUNS:-10000000}
-targets=(${FUZZ_TARGETS:-font_reader exchange_records number options text_options})
-declare -A max_len=([font_reader]=4096 [exchange_records]=8192 [number]=512 [options]=4096 [text_options]=1024)
+targets=(${FUZZ_TARGETS:-font_reader exchange_records number options text_options lff})
+declare -A max_len=([font_reader]=4096 [exchange_records]=8192 [number]=512 [options]=4096 [text_options]=1024 [lff]=4096)
 base=build-fuzz/fuzz-long
 mkdir -p "$base"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/moji-fuzz-long.XXXXXX")
