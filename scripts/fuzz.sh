@@ -23,10 +23,10 @@ if [ -z "$compiler" ]; then
 fi
 
 seconds=${FUZZ_SECONDS:-40}
-targets=(${FUZZ_TARGETS:-font_reader exchange_records number options text_options lff})
+targets=(${FUZZ_TARGETS:-font_reader exchange_records number options text_options lff line_font})
 # The longest input per target: fonts are built from compact descriptions,
 # exchange files and configuration files of many lines.
-declare -A max_len=([font_reader]=4096 [exchange_records]=8192 [number]=512 [options]=4096 [text_options]=1024 [lff]=4096)
+declare -A max_len=([font_reader]=4096 [exchange_records]=8192 [number]=512 [options]=4096 [text_options]=1024 [lff]=4096 [line_font]=4096)
 
 build=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
