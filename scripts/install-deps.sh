@@ -6,15 +6,16 @@
 # the reference of the trigonometry's tests), mojifont
 # (libfreetype-dev, libharfbuzz-dev), the sources of the default fonts (fonts-ipafont-gothic,
 # fonts-ipafont-mincho) and the second source font of the mojifont tests
-# (fonts-dejavu-core), and strace, which fails system calls one by one in the
-# fault tests. Elsewhere (no dpkg-query or apt-get) it names the
+# (fonts-dejavu-core), the line fonts of the line-font tests (librecad-data:
+# kst32b.lff, iso3098.lff), and strace, which fails system calls one by one
+# in the fault tests. Elsewhere (no dpkg-query or apt-get) it names the
 # packages and fails: install their counterparts by hand. Where another
 # program holds the package manager's lock, it waits (see below).
 set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(cmake make g++ libgtest-dev libbenchmark-dev libmpfr-dev python3 libfreetype-dev libharfbuzz-dev
-            fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core strace)
+            fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core librecad-data strace)
 fi
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   {
