@@ -16,6 +16,7 @@
 #include "layout/layout.h"
 #include "mojicad/line_records.h"
 #include "mojixy/dumper.h"
+#include "tests/outline_recorder.h"
 #include "util/text_file.h"
 
 namespace {
@@ -89,23 +90,7 @@ std::vector<std::vector<double>> NumberLines(const std::string& text, std::vecto
     return lines;
 }
 
-// Records the placed contours' calls: "S P O" for a start, a point and an
-// open end, E for a closed end, G for a glyph's end.
-class PlacedLog : public layout::PlacedSink {
-public:
-    void ContourStart(layout::Point p) override {
-        log += "S ";
-        points.push_back(p);
-    }
-    void ContourPoint(layout::Point p) override {
-        log += "P ";
-        points.push_back(p);
-    }
-    void ContourEnd(ContourKind kind) override { log += kind == ContourKind::kClosed ? "E " : "O "; }
-    void GlyphEnd() override { log += "G"; }
-    std::string log;
-    std::vector<layout::Point> points;
-};
+using testing_support::PlacedLog;
 
 const std::string kKanji = "\x88\x9f";  // a full-width character
 
@@ -130,7 +115,7 @@ protected:
 TEST_F(GlyphSourceTest, LayoutHandsOnEachContourWithItsKind) {
     PlacedLog log;
     layout::LayoutText(font, kKanji + kKanji, style, {0, 0}, 0, log);
-    EXPECT_EQ(log.log, "S P P O S P P E GS P P O S P P E G");
+    EXPECT_EQ(log.log, "S P P O S P P E G S P P O S P P E G ");
 }
 
 TEST_F(GlyphSourceTest, LineRecordsCloseOnlyTheClosedContour) {
@@ -195,8 +180,8 @@ TEST_F(GlyphSourceTest, VerticalTextTakesTheFontsVerticalFormWhereItHasOne) {
         const char* log;
     };
     const Case cases[] = {
-        {false, 6, "S P P O S P P E G"},  // the interface's own fallback: the ordinary glyph
-        {true, 2, "S P O G"},
+        {false, 6, "S P P O S P P E G "},  // the interface's own fallback: the ordinary glyph
+        {true, 2, "S P O G "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hasVerticalForms);
@@ -208,14 +193,14 @@ TEST_F(GlyphSourceTest, VerticalTextTakesTheFontsVerticalFormWhereItHasOne) {
         // Horizontal text never asks for the vertical form.
         PlacedLog horizontal;
         layout::LayoutText(font, kKanji, style, {0, 0}, 0, horizontal);
-        EXPECT_EQ(horizontal.log, "S P P O S P P E G");
+        EXPECT_EQ(horizontal.log, "S P P O S P P E G ");
     }
 }
 
 TEST_F(GlyphSourceTest, AMissingGlyphDrawsNothingButEndsItsCharacter) {
     PlacedLog log;
     layout::LayoutText(font, "\x88\xa0" + kKanji, style, {0, 0}, 0, log);
-    EXPECT_EQ(log.log, "GS P P O S P P E G");
+    EXPECT_EQ(log.log, "G S P P O S P P E G ");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "font/jis_unicode.h"
 #include "font/stroke_font.h"
 #include "layout/layout.h"
+#include "tests/outline_recorder.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -182,23 +183,7 @@ TEST(LineFont, HeaderSpacingsInGridUnits) {
     EXPECT_EQ(FontOf("").LetterSpacing(), std::nullopt);
 }
 
-// Records what the layout places: "S P O" for a start, a point and an open
-// end, E for a closed end, G for a glyph's end.
-class PlacedLog : public layout::PlacedSink {
-public:
-    void ContourStart(layout::Point p) override {
-        log += "S ";
-        points.push_back(p);
-    }
-    void ContourPoint(layout::Point p) override {
-        log += "P ";
-        points.push_back(p);
-    }
-    void ContourEnd(ContourKind kind) override { log += kind == ContourKind::kClosed ? "E " : "O "; }
-    void GlyphEnd() override { log += "G "; }
-    std::string log;
-    std::vector<layout::Point> points;
-};
+using testing_support::PlacedLog;
 
 TEST(LineFont, LaysOutAsOpenStrokesInTheCells) {
     LineFont font = FontOf(Glyph("4e00", "0,5;8.44,5") + Glyph("3042", "1,9;1,1\n5,5") + Glyph("0041", "0,0;4,9"));

@@ -1,12 +1,17 @@
-// A sink for the glyph walk that keeps what it is handed: the contours, how
-// often each kind of call came, and a log of the calls in order
-// ("S(x,y) P(x,y) E G").
+// Sinks for the tests that keep what they are handed. OutlineRecorder, for
+// the glyph walk: the contours, how often each kind of call came, and a log
+// of the calls in order ("S(x,y) P(x,y) E G", O for an open end). PlacedLog,
+// for the layout: the placed points, and a log "S P O G ": a start, a point,
+// an open end (E: a closed one), a glyph's end.
 #pragma once
 
 #include <string>
 
+#include <vector>
+
 #include "font/font_writer.h"
 #include "font/glyph_source.h"
+#include "layout/layout.h"
 
 namespace testing_support {
 
@@ -37,6 +42,23 @@ public:
     font::GlyphOutline outline;
     int contourEnds = 0;
     int glyphEnds = 0;
+};
+
+class PlacedLog : public layout::PlacedSink {
+public:
+    void ContourStart(layout::Point p) override {
+        log += "S ";
+        points.push_back(p);
+    }
+    void ContourPoint(layout::Point p) override {
+        log += "P ";
+        points.push_back(p);
+    }
+    void ContourEnd(font::ContourKind kind) override { log += kind == font::ContourKind::kClosed ? "E " : "O "; }
+    void GlyphEnd() override { log += "G "; }
+
+    std::string log;
+    std::vector<layout::Point> points;
 };
 
 }  // namespace testing_support
