@@ -83,4 +83,17 @@ cmake --build build-wine -j "$jobs" --target moji_tests mojicad mojixy mojifont 
 wineserver -k 2>/dev/null || true
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-ctest --test-dir build-wine --output-on-failure --no-tests=error -j "$jobs" -R '^Windows'
+# The first program of a new server starts Wine's own services (on one CI
+# machine the first parallel programs all waited five minutes for them).
+# Started here alone, with a time limit, and kept up by a program that waits
+# until the server is killed, so that the tests' programs find them running.
+started=$(date +%s)
+if ! timeout 900 wine cmd.exe /c exit 0 </dev/null >/dev/null; then
+  echo "test-windows: Wine did not run a program within 900 s" >&2
+  exit 1
+fi
+echo "test-windows: Wine's first program ran in $(( $(date +%s) - started )) s"
+wine "$bundle/launcher.exe" wait </dev/null >/dev/null 2>&1 &
+# Each test within a time limit, so that a program that hangs under Wine
+# fails its test instead of holding up the run.
+ctest --test-dir build-wine --output-on-failure --no-tests=error -j "$jobs" --timeout 600 -R '^Windows'

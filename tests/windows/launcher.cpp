@@ -13,6 +13,11 @@
 //       PROGRAM while this launcher holds FILE as a run holds a folder's
 //       lock file: opened (created where missing) shared with no one, and
 //       removed when it is closed after PROGRAM has ended.
+//   launcher wait
+//       nothing, until killed: scripts/test-windows.sh keeps one running
+//       while the tests run, so that Wine's own services, started with the
+//       first program, stay up instead of stopping and starting again as
+//       the tests' programs come and go.
 //
 // All run PROGRAM in the current directory. The launcher's own failures end
 // it with status 120 and a line on standard error.
@@ -146,6 +151,10 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"detached") return Detached(argc, argv);
     if (mode == L"event") return Event(argc, argv);
     if (mode == L"holding") return Holding(argc, argv);
+    if (mode == L"wait") {
+        ::Sleep(INFINITE);
+        return 0;
+    }
     ::SetLastError(ERROR_INVALID_PARAMETER);
-    return Fail(L"usage: launcher detached|event|holding ...; the call");
+    return Fail(L"usage: launcher detached|event|holding|wait ...; the call");
 }
