@@ -35,6 +35,15 @@ public:
     // The glyph of code in vertical text: the font's vertical form where it
     // has one, else the ordinary glyph.
     virtual bool WalkVerticalGlyph(GlyphCode code, OutlineSink& sink) { return WalkGlyph(code, sink); }
+    // The glyph of a one-byte (half-width) character, whose code is that of
+    // its full-width counterpart (GlyphCodeOfByte), for the half cell the
+    // layout gives it: the grid then spans the half cell. By default the
+    // full-width glyph (its vertical form in vertical text), which the half
+    // cell squeezes to half its width; a font with narrow glyphs of its own
+    // hands those instead.
+    virtual bool WalkHalfWidthGlyph(GlyphCode code, bool vertical, OutlineSink& sink) {
+        return vertical ? WalkVerticalGlyph(code, sink) : WalkGlyph(code, sink);
+    }
 };
 
 }  // namespace font

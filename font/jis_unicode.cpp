@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "font/codes.h"
+
 namespace font {
 
 namespace {
@@ -213,6 +215,22 @@ bool Utf8ToShiftJis(std::string_view in, std::string& out) {
     }
     out = std::move(result);
     return true;
+}
+
+char32_t UnicodeOfHalfWidth(std::uint16_t code) {
+    const auto jis = static_cast<std::uint16_t>(code + 0x2020);
+    const auto* begin = HalfWidthJis.begin();
+    const std::size_t i = static_cast<std::size_t>(std::find(begin, HalfWidthJis.end(), jis) - begin);
+    // Bytes 0x20 to 0x7F, then 0xA1 to 0xDF; the first match of the space
+    // is 0x20's.
+    if (i < 95) {
+        const auto byte = static_cast<char32_t>(0x20 + i);
+        if (byte == 0x5C) return 0x00A5;
+        if (byte == 0x7E) return 0x203E;
+        return byte;
+    }
+    if (i > 95 && i < HalfWidthJis.size()) return static_cast<char32_t>(0xFF61 + (i - 96));
+    return 0;
 }
 
 }  // namespace font

@@ -85,4 +85,14 @@ std::uint16_t ShiftJisOfJis(std::uint16_t jis);
 //     stroke font holds a glyph there): 0x81 0xAC, the geta mark.
 bool Utf8ToShiftJis(std::string_view in, std::string& out);
 
+// The code point of the one-byte character whose code (GlyphCodeOfByte in
+// font/codes.h, the code of its full-width counterpart) is code: the
+// inverse of the one-byte rule above, so U+0021 to U+007E for bytes 0x21 to
+// 0x7E but U+00A5 YEN SIGN for 0x5C (drawn as ￥) and U+203E OVERLINE for
+// 0x7E (drawn as ￣), and U+FF61 to U+FF9F for the half-width katakana 0xA1
+// to 0xDF. The ideographic space, the code of the space and of every byte
+// without a character of its own, gives U+0020. 0 for a code that no byte
+// gives.
+char32_t UnicodeOfHalfWidth(std::uint16_t code);
+
 }  // namespace font

@@ -3,7 +3,9 @@
 // call; a present one hands as many contours as its glyph has strokes,
 // each a start, points and an open end, then one GlyphEnd; every point
 // lies on the grid (x 0..1022, y 0..1023) and none repeats the one before
-// it; the point walked is the stroke's first point mapped.
+// it; the point walked is the stroke's first point mapped. The vertical
+// walk of each code (a form turned or moved) and the half-width walk of
+// every byte, in either direction, keep the same promises.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,6 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const font::LineFontGridPoint p = font::LineFontToGrid(strokes.front().front());
                 FUZZ_CHECK(p.x == checker.first.x && p.y == checker.first.y, "code %04X: first point moved", code);
             }
+            Checker vertical;
+            FUZZ_CHECK(font->WalkVerticalGlyph(code, vertical) && vertical.Ended() &&
+                           vertical.contours == strokes.size(),
+                       "code %04X: vertical walk of %zu contours", code, vertical.contours);
+        }
+    }
+    for (int b = 0x20; b <= 0xDF; ++b) {
+        const font::GlyphCode code = font::GlyphCodeOfByte(static_cast<unsigned char>(b));
+        for (const bool vertical : {false, true}) {
+            Checker checker;
+            const bool present = font->WalkHalfWidthGlyph(code, vertical, checker);
+            FUZZ_CHECK(present == checker.Ended() && (present || !checker.Called()),
+                       "byte %02X: half-width walk %d, ended %d", b, present, checker.Ended());
         }
     }
     return 0;

@@ -27,6 +27,7 @@ struct Cell {
     double pen = 0;
     double width = 0;   // along the line
     double height = 0;  // across it
+    bool fullWidth = true;  // false for a one-byte character's half cell
 };
 
 // A point in the line's own frame: u along the line from its start, v up
@@ -82,16 +83,19 @@ void ForEachCharacter(std::string_view text, const CellSizes& sizes, OnGlyph onG
             onGlyph(c.code, Cell{pen, sizes.width, sizes.height});
             pen = util::InRealRange(pen + sizes.step);
         } else {
-            onGlyph(c.code, sizes.vertical ? Cell{pen, sizes.width, sizes.height / 2}
-                                           : Cell{pen, sizes.width / 2, sizes.height});
+            onGlyph(c.code, sizes.vertical ? Cell{pen, sizes.width, sizes.height / 2, false}
+                                           : Cell{pen, sizes.width / 2, sizes.height, false});
             pen = util::InRealRange(pen + sizes.step / 2);
         }
     }
 }
 
-// Walks the glyph of a character: in vertical text its vertical form where
-// the font has one. False when the font has no glyph for the character.
-inline bool WalkCharacter(font::GlyphSource& font, font::GlyphCode code, bool vertical, font::OutlineSink& sink) {
+// Walks the glyph of a character in its cell: in vertical text its vertical
+// form where the font has one, in a half cell the font's glyph for a
+// one-byte character. False when the font has no glyph for the character.
+inline bool WalkCharacter(font::GlyphSource& font, font::GlyphCode code, const Cell& cell, bool vertical,
+                          font::OutlineSink& sink) {
+    if (!cell.fullWidth) return font.WalkHalfWidthGlyph(code, vertical, sink);
     return vertical ? font.WalkVerticalGlyph(code, sink) : font.WalkGlyph(code, sink);
 }
 

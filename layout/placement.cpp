@@ -60,7 +60,7 @@ void LayoutText(font::GlyphSource& font, std::string_view text, const TextStyle&
     ForEachCharacter(text, {style.width, style.height, style.step, style.vertical},
                      [&](font::GlyphCode code, const Cell& cell) {
                          placement.SetCell(cell);
-                         WalkCharacter(font, code, style.vertical, walker);
+                         WalkCharacter(font, code, cell, style.vertical, walker);
                          sink.GlyphEnd();
                      });
 }

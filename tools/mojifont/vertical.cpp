@@ -12,31 +12,6 @@ namespace mojifont {
 
 namespace {
 
-constexpr int kGridMaxX = 1022;
-constexpr int kGridMaxY = 1023;
-// The small kana's move to the upper right: a tenth of the em.
-constexpr int kSmallMove = 102;
-
-struct Box {
-    int minX = std::numeric_limits<int>::max();
-    int minY = std::numeric_limits<int>::max();
-    int maxX = std::numeric_limits<int>::min();
-    int maxY = std::numeric_limits<int>::min();
-};
-
-Box BoundsOf(const font::GlyphOutline& glyph) {
-    Box box;
-    for (const font::Contour& contour : glyph) {
-        for (const font::GridPoint& p : contour) {
-            box.minX = std::min(box.minX, p.x);
-            box.minY = std::min(box.minY, p.y);
-            box.maxX = std::max(box.maxX, p.x);
-            box.maxY = std::max(box.maxY, p.y);
-        }
-    }
-    return box;
-}
-
 // The horizontal glyph of the character as the builder writes it: under
 // its standard spelling or its alternate one, else, for a full-width form,
 // its narrow glyph centred. cp is set to the code point found in the font
@@ -61,37 +36,6 @@ bool HorizontalGlyph(const FontSource& source, font::GlyphCode code, double tole
 }
 
 }  // namespace
-
-font::GlyphOutline TurnedClockwise(const font::GlyphOutline& glyph) {
-    font::GlyphOutline turned;
-    turned.reserve(glyph.size());
-    for (const font::Contour& contour : glyph) {
-        font::Contour c;
-        c.reserve(contour.size());
-        for (const font::GridPoint& p : contour) c.push_back({std::min(kGridMaxY - p.y, kGridMaxX), p.x});
-        turned.push_back(std::move(c));
-    }
-    return turned;
-}
-
-font::GlyphOutline MovedToUpperRight(const font::GlyphOutline& glyph) {
-    const Box box = BoundsOf(glyph);
-    if (box.minX > box.maxX) return glyph;
-    // Wholly left of the centre line and below the middle line.
-    const bool lowerLeft = 2 * box.maxX < kGridMaxY && 2 * box.minY > kGridMaxY;
-    int dx = lowerLeft ? kGridMaxY - (box.minX + box.maxX) : kSmallMove;
-    int dy = lowerLeft ? kGridMaxY - (box.minY + box.maxY) : -kSmallMove;
-    dx = std::max(0, std::min(dx, kGridMaxX - box.maxX));
-    dy = std::min(0, std::max(dy, -box.minY));
-    font::GlyphOutline moved = glyph;
-    for (font::Contour& contour : moved) {
-        for (font::GridPoint& p : contour) {
-            p.x += dx;
-            p.y += dy;
-        }
-    }
-    return moved;
-}
 
 struct VerticalGlyphs::Handles {
     std::vector<char> bytes;

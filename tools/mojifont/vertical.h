@@ -12,25 +12,15 @@
 #include <vector>
 
 #include "font/font_writer.h"
+#include "font/vertical.h"
 #include "tools/mojifont/builder.h"
 #include "tools/mojifont/font_source.h"
 
 namespace mojifont {
 
-// The glyph turned a quarter clockwise about the centre of its cell: grid
-// point (x, y) goes to (1023 - y, x), x clamped to 1022 as every grid point
-// is. The em box maps onto itself.
-font::GlyphOutline TurnedClockwise(const font::GlyphOutline& glyph);
-
-// The glyph moved to the upper right of its cell, as vertical text sets the
-// punctuation and the small kana. A glyph whose bounding box lies wholly in
-// the lower left quarter of the cell (the comma and the full stop of a
-// Japanese font) moves to the mirror place through the cell's centre: its
-// margins to the left and bottom edges become its margins to the right and
-// top edges. Any other (the small kana, standing centred on the baseline)
-// moves a tenth of the em right and up. Either move is cut short where the
-// bounding box would leave the cell.
-font::GlyphOutline MovedToUpperRight(const font::GlyphOutline& glyph);
+// The fallback rule, the line fonts' as well (font/vertical.h).
+using font::MovedToUpperRight;
+using font::TurnedClockwise;
 
 // The vertical glyphs of one face, as HarfBuzz's shaping finds them.
 class VerticalGlyphs {
