@@ -1,8 +1,12 @@
 #include "drawing/draw.h"
 
+#include <optional>
+
 #include "drawing/inputs.h"
 #include "drawing/output.h"
 #include "exchange/text_items.h"
+#include "font/fallback.h"
+#include "font/line_font.h"
 #include "font/stroke_font.h"
 #include "platform/platform.h"
 #include "util/files.h"
@@ -29,16 +33,17 @@ bool IsOutlineFontFile(const std::string& name) {
     return tag == std::string("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf";
 }
 
-// The base name of the font's files, found and checked: there, no outline
-// font, and neither of its files the output.
-std::string FontBase(const DrawingOptions& o, const std::string& programDirectory) {
-    const std::string& fontBase = o.text.fontBase;
+// The base name of a stroke font's files, found and checked: there, no
+// outline font, and neither of its files the output. option names the
+// option that gave the name, for the messages.
+std::string FontBase(const DrawingOptions& o, const std::string& fontBase, const std::string& programDirectory,
+                     const std::string& option) {
     const std::string base = util::LocateFontBase(fontBase, programDirectory);
     if (!util::FileExists(platform::FindFileIgnoringCase(base + ".qs1"))) {
         if (IsOutlineFontFile(fontBase)) {
-            throw UsageError("--font " + fontBase +
+            throw UsageError(option + " " + fontBase +
                              " is a TrueType or OpenType font; make a stroke font of it with mojifont first "
-                             "(mojifont " + fontBase + " BASE, then --font BASE)");
+                             "(mojifont " + fontBase + " BASE, then " + option + " BASE)");
         }
         throw UsageError(util::FontNotFoundHint(base + ".qs1", programDirectory, true));
     }
@@ -48,7 +53,46 @@ std::string FontBase(const DrawingOptions& o, const std::string& programDirector
     return base;
 }
 
-void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::TextStyle style,
+// A font of either kind, as a name of --font or --fallback gives it: a
+// stroke font (its files opened as its glyphs are needed) or a line font
+// (read whole here).
+class NamedFont {
+public:
+    NamedFont(const DrawingOptions& o, const std::string& name, const std::string& programDirectory,
+              const std::string& option) {
+        if (util::IsLineFontName(name)) {
+            const std::string path = util::LocateLineFont(name, programDirectory);
+            if (platform::ProbeForReading(path) == platform::Probe::Missing) {
+                throw UsageError(util::LineFontNotFoundHint(name, programDirectory));
+            }
+            CheckOutputIsNoInput(o.output, path, "font file");
+            try {
+                line_.emplace(font::LineFont::Load(path));
+            } catch (const util::RunStop& stop) {
+                throw util::Failure(stop.status(), "cannot read the font " + path + ": " + stop.reason());
+            }
+            name_ = path;
+        } else {
+            name_ = FontBase(o, name, programDirectory, option);
+            stroke_.SetFont(name_, buffer_, sizeof buffer_);
+        }
+    }
+    ~NamedFont() { stroke_.CloseFont(); }
+    NamedFont(const NamedFont&) = delete;
+    NamedFont& operator=(const NamedFont&) = delete;
+
+    font::GlyphSource& glyphs() { return line_ ? static_cast<font::GlyphSource&>(*line_) : stroke_; }
+    // The base name or the file, as the messages name the font.
+    const std::string& name() const { return name_; }
+
+private:
+    unsigned char buffer_[1024];
+    font::StrokeFont stroke_;
+    std::optional<font::LineFont> line_;
+    std::string name_;
+};
+
+void DrawExchangeFile(const std::string& path, font::GlyphSource& font, layout::TextStyle style,
                       layout::PlacedSink& sink) {
     exchange::TextItemReader items;
     const std::string reading = "cannot read " + path;
@@ -71,34 +115,44 @@ void DrawExchangeFile(const std::string& path, font::StrokeFont& font, layout::T
 
 }  // namespace
 
-void Draw(const DrawingOptions& o, const std::vector<std::string>& lines, const std::string& programDirectory,
-          layout::PlacedSink& sink) {
-    const std::string base = FontBase(o, programDirectory);
-    unsigned char buffer[1024];
-    font::StrokeFont font;
-    font.SetFont(base, buffer, sizeof buffer);
+std::set<font::GlyphCode> Draw(const DrawingOptions& o, const std::vector<std::string>& lines,
+                               const std::string& programDirectory, layout::PlacedSink& sink) {
+    NamedFont first(o, o.text.fontBase, programDirectory, "--font");
+    std::optional<NamedFont> second;
+    if (o.fallback) second.emplace(o, *o.fallback, programDirectory, "--fallback");
+    font::FallbackFont font(first.glyphs(), second ? &second->glyphs() : nullptr);
 
     const layout::TextStyle style = layout::StyleOf(o.text);
     try {
         if (o.exchange) {
             DrawExchangeFile(*o.exchange, font, style, sink);
         } else {
-            const layout::LineOrigins origins(o.text, style);
+            const layout::LineOrigins origins(o.text, style, lines);
             for (std::size_t k = 0; k < lines.size(); ++k) {
                 layout::LayoutText(font, lines[k], style, origins(k), origins.angle(), sink);
             }
         }
     } catch (const util::RunStop& stop) {
-        font.CloseFont();
         if (stop.kind() == util::RunStop::Kind::FontNotFound) {
             throw UsageError(util::FontNotFoundHint(stop.fileName(), programDirectory, false));
         }
         // A font file that fails to read, or a point beyond the real range.
         const bool overflow = stop.status() == 205;
-        throw util::Failure(stop.status(), (overflow ? std::string("cannot lay out the text") : "cannot read the font " + base) +
+        const std::string base = second ? first.name() + " or " + second->name() : first.name();
+        throw util::Failure(stop.status(), (overflow ? std::string("cannot lay out the text")
+                                                     : "cannot read the font " + base) +
                                                ": " + stop.reason());
     }
-    font.CloseFont();
+    return font.Missing();
+}
+
+void ReportMissingCharacters(const std::string& program, const DrawingOptions& o,
+                             const std::set<font::GlyphCode>& missing) {
+    // A stroke font's missing glyphs have always drawn nothing unremarked.
+    if (missing.empty() || (!util::IsLineFontName(o.text.fontBase) && !o.fallback)) return;
+    const std::string fonts = o.fallback ? o.text.fontBase + " nor " + *o.fallback : o.text.fontBase;
+    platform::WriteStandardError(program + ": " + fonts + " has no glyph for " +
+                                 platform::Utf8ToTextEncoding(font::MissingCharactersList(missing)));
 }
 
 }  // namespace drawing

@@ -1,12 +1,14 @@
 // A drawing program's text laid out into whatever takes the placed glyphs
-// (a layout::PlacedSink): the stroke font looked up, the text lines from the
+// (a layout::PlacedSink): the font looked up, the text lines from the
 // options' origin or every text of an exchange file, the font closed after.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "drawing/options.h"
+#include "font/codes.h"
 #include "layout/layout.h"
 
 namespace drawing {
@@ -20,7 +22,18 @@ namespace drawing {
 // open later is a usage error with the names tried. A font file or the
 // exchange file that fails to read, and a point beyond the real type's
 // range, end the run with util::Failure.
-void Draw(const DrawingOptions& options, const std::vector<std::string>& lines, const std::string& programDirectory,
-          layout::PlacedSink& sink);
+//
+// The font may be a stroke font (a base name) or a line font (a .lff file,
+// also looked up in the system's line fonts), and so may options.fallback,
+// which draws the characters the font lacks. Returns the characters that
+// neither has a glyph for.
+std::set<font::GlyphCode> Draw(const DrawingOptions& options, const std::vector<std::string>& lines,
+                               const std::string& programDirectory, layout::PlacedSink& sink);
+
+// Tells on standard error, as program, which characters the fonts lacked
+// (at most font::kMaxListedMissing by name, then their count), where the
+// font is a line font or a fallback was given; nothing where none.
+void ReportMissingCharacters(const std::string& program, const DrawingOptions& options,
+                             const std::set<font::GlyphCode>& missing);
 
 }  // namespace drawing

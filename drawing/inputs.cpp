@@ -93,6 +93,9 @@ std::vector<std::string> TextLines(const DrawingOptions& o, const std::string& p
     std::vector<std::string> lines;
     if (o.exchange) {
         if (!o.texts.empty() || o.file) throw UsageError("--exchange takes no TEXT and no --file");
+        if (o.text.align || o.text.valign) {
+            throw UsageError("--exchange takes no --align and no --valign (the exchange file places its texts)");
+        }
         if (!util::FileExists(*o.exchange)) throw UsageError("no exchange file " + *o.exchange);
         return lines;
     }

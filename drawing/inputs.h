@@ -23,10 +23,10 @@ void CheckOutputIsNoInput(const std::optional<std::string>& output, const std::s
 // says it is Shift-JIS; a --file whose bytes are no UTF-8 is Shift-JIS, and
 // a UTF-8 byte-order mark at its start is skipped. With --exchange none: the
 // exchange file is checked to be there. Usage errors for an output that is
-// an input, an exchange file with texts, a missing exchange file, text that
-// is no UTF-8 and no text at all; a --file that fails to read ends the run
-// with util::Failure. --sjis lines that look like UTF-8 get one hint on
-// standard error, after "program: ".
+// an input, an exchange file with texts or with --align or --valign, a
+// missing exchange file, text that is no UTF-8 and no text at all; a --file
+// that fails to read ends the run with util::Failure. --sjis lines that
+// look like UTF-8 get one hint on standard error, after "program: ".
 std::vector<std::string> TextLines(const DrawingOptions& options, const std::string& program);
 
 }  // namespace drawing

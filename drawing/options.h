@@ -14,12 +14,13 @@
 namespace drawing {
 
 struct DrawingOptions {
-    layout::TextOptions text;           // --font to --line-pitch
+    layout::TextOptions text;           // --font to --line-pitch, --align, --valign
     std::optional<std::string> output;  // -o, --output: else standard output
     std::optional<std::string> file;    // --file: one text line per line
     bool sjis = false;                  // --sjis
     bool help = false;                  // --help, -h
     std::optional<std::string> exchange;  // --exchange
+    std::optional<std::string> fallback;  // --fallback: the font of what --font lacks
     std::vector<std::string> texts;       // the TEXT operands, once the words are through
 };
 

@@ -4,8 +4,6 @@ namespace font {
 
 namespace {
 
-constexpr GlyphCode kIdeographicSpace = 0x0101;
-
 constexpr std::uint16_t kIbmFirst = 0xFA40;
 constexpr std::uint16_t kIbmLast = 0xFC4B;
 constexpr unsigned kTrailsPerLead = 0xFC - 0x40 + 1;

@@ -16,6 +16,9 @@ namespace font {
 // (the JIS code minus 0x2020).
 using GlyphCode = std::uint16_t;
 
+// The code of the ideographic space, which a blank of either width draws.
+inline constexpr GlyphCode kIdeographicSpace = 0x0101;
+
 // The JIS code of the full-width counterpart of each one-byte character:
 // bytes 0x20 to 0x7F at indexes 0 to 95, bytes 0xA1 to 0xDF at 96 to 158.
 // 0xA0 shares the entry of 0x7F (index 95), the ideographic space.

@@ -28,8 +28,29 @@
 // stroke fonts' walk promises. A stroke that comes down to one grid point
 // is handed as ContourStart alone, followed by ContourEnd(kOpen): a dot.
 //
-// Vertical text: WalkVerticalGlyph is the default, the ordinary glyph; the
-// line fonts' vertical forms are still to come.
+// Vertical text: a character with a vertical form (font/vertical.h) that is
+// turned or moved gets its glyph's grid points turned or moved by the rule
+// the font maker uses for a font without vertical glyphs of its own
+// (TurnedClockwise, MovedToUpperRight), each stroke still an open contour,
+// a point that the turn's clamp makes equal to the one before it dropped.
+// Every other character, the upright kind among them, draws its ordinary
+// glyph.
+//
+// Half-width characters: a one-byte character draws the font's narrow glyph
+// (font::UnicodeOfHalfWidth: ASCII, ¥ for 0x5C, ‾ for 0x7E, the half-width
+// katakana U+FF61 to U+FF9F) where the font has it, in the half cell at the
+// font's own proportions: grid y as above, grid x at twice the scale, as
+// the grid spans half the width. The half cell's centre takes the centre of
+// the font's narrow body, the x extent of all its narrow glyphs together, so
+// that each glyph keeps its place in the body as the font designs it (the
+// half-width full stop low at the left in a Japanese font, whose narrow
+// glyphs lie within x 0 to 4.38; the letters of a Latin font such as
+// ISO 3098 about their common centre line, x 5.31). A glyph that would
+// reach past an edge of the half cell is narrowed about the centre just
+// enough to fit. Where the font lacks the narrow glyph, and in vertical
+// text (where the half cell is half across the line and the character
+// takes its vertical form), the full-width glyph is drawn, squeezed into
+// the half cell as the stroke fonts' are.
 #pragma once
 
 #include <optional>
@@ -65,6 +86,15 @@ inline constexpr double kLineFontGridTolerance = 0.5;
 // The same in font units: the tolerance a line font is read with.
 inline constexpr double kLineFontArcTolerance = kLineFontGridTolerance / kLineFontScale;
 
+// The run-time error of a line font file beyond kLffMaxTextBytes: as for a
+// file that cannot be read (disk read error).
+inline constexpr int kLineFontTooLarge = 100;
+
+// A narrow glyph's map: grid x = kLineFontHalfCentre + kLineFontHalfScale
+// * (x - the centre of the narrow body), for a grid spanning the half cell.
+inline constexpr double kLineFontHalfScale = 2 * kLineFontScale;
+inline constexpr double kLineFontHalfCentre = 511.5;
+
 // A grid point of the map above, clamped and rounded.
 struct LineFontGridPoint {
     int x;
@@ -76,16 +106,20 @@ class LineFont : public GlyphSource {
 public:
     // A font read with kLineFontArcTolerance, so that its arcs lie within
     // half a grid unit of their segments.
-    explicit LineFont(LffFont font) : font_(std::move(font)) {}
+    explicit LineFont(LffFont font);
 
     // Reads a font from its text; empty, with error set, for a text beyond
     // kLffMaxTextBytes.
     static std::optional<LineFont> FromText(std::string_view text, std::string& error);
-    // Reads the font file at path; empty, with error set to a line that says
-    // what failed ("cannot open kst32b.lff: no such file or directory"),
-    // when the file does not open or read, or is too large. A file that
+    // Reads the font file at path. A file that does not open, read or close
+    // ends the run by the run-time error rule (util::FailIo), one beyond
+    // kLffMaxTextBytes with run-time error kLineFontTooLarge. A file that
     // reads is a font, however many of its lines are skipped (LffFont's
     // counts tell).
+    static LineFont Load(const std::string& path);
+    // The same, empty with error set to a line that says what failed
+    // ("cannot read kst32b.lff: no such file or directory") instead of the
+    // stop.
     static std::optional<LineFont> Open(const std::string& path, std::string& error);
 
     // The code point whose glyph stands for code (see above); 0 when the
@@ -95,6 +129,14 @@ public:
     // The strokes of code's glyph, each an open contour, then GlyphEnd.
     // False, and no call to sink, when the font has no glyph for code.
     bool WalkGlyph(GlyphCode code, OutlineSink& sink) override;
+    // The vertical form made by the rule above, else the ordinary glyph.
+    bool WalkVerticalGlyph(GlyphCode code, OutlineSink& sink) override;
+    // The narrow glyph in the half cell, else (and in vertical text) the
+    // full-width glyph as GlyphSource's.
+    bool WalkHalfWidthGlyph(GlyphCode code, bool vertical, OutlineSink& sink) override;
+    // The font-unit x that the centre of a half cell takes: the centre of
+    // the narrow body (0 for a font without narrow glyphs).
+    double NarrowCentre() const { return narrowCentre_; }
 
     const LffFont& Font() const { return font_; }
     // The header's spacings in grid units, empty where the header has none.
@@ -108,6 +150,7 @@ private:
     }
 
     LffFont font_;
+    double narrowCentre_ = 0;
 };
 
 }  // namespace font

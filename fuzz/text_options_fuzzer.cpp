@@ -9,8 +9,10 @@
 // is accepted lies in the documented ranges (width and height 0.01 to 1000,
 // step 0 to 1000, slant within 60 degrees, every number finite); the style
 // takes the width for a height or a step no option gives (and for a step of
-// 0); the first line starts at the origin, the further ones within the real
-// type's range or the run stops with run-time error 205; and
+// 0); --align and --valign take their words alone; with the operands as
+// the block's lines, the first line starts at the origin unless the
+// alignment moves it, the further ones (and a moved first one) within the
+// real type's range, or the run stops with run-time error 205; and
 // "--name=value" reads as "--name value" does.
 #include <cmath>
 #include <cstdint>
@@ -95,7 +97,7 @@ Reading Read(const std::vector<std::string>& args) {
     return r;
 }
 
-void CheckAccepted(const layout::TextOptions& o) {
+void CheckAccepted(const layout::TextOptions& o, const std::vector<std::string>& lines) {
     FUZZ_CHECK(Within(o.width, 0.01, 1000), "width %.17g", o.width);
     FUZZ_CHECK(!o.height || Within(*o.height, 0.01, 1000), "height %.17g", *o.height);
     FUZZ_CHECK(!o.step || Within(*o.step, 0, 1000), "step %.17g", *o.step);
@@ -103,6 +105,12 @@ void CheckAccepted(const layout::TextOptions& o) {
     FUZZ_CHECK(!o.angle || std::isfinite(*o.angle), "angle %.17g", *o.angle);
     FUZZ_CHECK(std::isfinite(o.origin.x) && std::isfinite(o.origin.y), "origin %.17g,%.17g", o.origin.x, o.origin.y);
     FUZZ_CHECK(!o.linePitch || std::isfinite(*o.linePitch), "line pitch %.17g", *o.linePitch);
+    FUZZ_CHECK(!o.align || *o.align == layout::Align::kLeft || *o.align == layout::Align::kCenter ||
+                   *o.align == layout::Align::kRight,
+               "align %d", static_cast<int>(*o.align));
+    FUZZ_CHECK(!o.valign || *o.valign == layout::VAlign::kBaseline || *o.valign == layout::VAlign::kBottom ||
+                   *o.valign == layout::VAlign::kMiddle || *o.valign == layout::VAlign::kTop,
+               "valign %d", static_cast<int>(*o.valign));
 
     const layout::TextStyle style = layout::StyleOf(o);
     FUZZ_CHECK(style.width == o.width, "style width %.17g", style.width);
@@ -112,12 +120,16 @@ void CheckAccepted(const layout::TextOptions& o) {
     FUZZ_CHECK(style.pitch == o.pitch && style.vertical == o.vertical, "style pitch or writing");
 
     try {
-        const layout::LineOrigins origins(o, style);
+        const layout::LineOrigins origins(o, style, lines);
         FUZZ_CHECK(!o.angle || origins.angle() == *o.angle, "angle %.17g", origins.angle());
-        // The first line starts at the origin as given, however far out;
-        // the others are within the real type's range.
+        // The first line starts at the origin as given, however far out,
+        // unless the alignment moved it, within the real type's range; the
+        // others are within that range.
         const layout::Point first = origins(0);
-        FUZZ_CHECK(first.x == o.origin.x && first.y == o.origin.y, "line 0 at %.17g,%.17g", first.x, first.y);
+        const bool atOrigin = first.x == o.origin.x && first.y == o.origin.y;
+        FUZZ_CHECK(atOrigin || ((o.align || o.valign) && Within(first.x, -util::kRealMax, util::kRealMax) &&
+                                Within(first.y, -util::kRealMax, util::kRealMax)),
+                   "line 0 at %.17g,%.17g", first.x, first.y);
         for (std::size_t line = 1; line < 4; ++line) {
             const layout::Point p = origins(line);
             FUZZ_CHECK(Within(p.x, -util::kRealMax, util::kRealMax) && Within(p.y, -util::kRealMax, util::kRealMax),
@@ -137,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> args = Arguments(std::string_view(reinterpret_cast<const char*>(data), size));
     const Reading first = Read(args);
     if (first.refused) return 0;
-    CheckAccepted(first.options);
+    CheckAccepted(first.options, first.operands);
 
     // Each "--name=value" a text option took, given as two words instead.
     std::vector<std::string> split;
@@ -156,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!second.refused && second.operands == first.operands && a.fontBase == b.fontBase &&
                    Same(a.width, b.width) && Same(a.height, b.height) && Same(a.step, b.step) &&
                    Same(a.pitch, b.pitch) && Same(a.angle, b.angle) && a.vertical == b.vertical &&
-                   Same(a.origin.x, b.origin.x) && Same(a.origin.y, b.origin.y) && Same(a.linePitch, b.linePitch),
+                   Same(a.origin.x, b.origin.x) && Same(a.origin.y, b.origin.y) && Same(a.linePitch, b.linePitch) && a.align == b.align && a.valign == b.valign,
                "\"--name=value\" and \"--name value\" differ");
     return 0;
 }

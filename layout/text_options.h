@@ -1,7 +1,8 @@
 // The options of a text drawn from a command line, shared by every program
 // that draws one: the font, the sizes, the slant, the writing direction, the
-// origin and the distance between lines. A program hands each option word to
-// ReadTextOption first and reads only its own options itself.
+// origin, the distance between lines and where the block of lines stands at
+// the origin. A program hands each option word to ReadTextOption first and
+// reads only its own options itself.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +22,12 @@ struct UsageError : std::runtime_error {
 };
 
 // The lines of the usage text that tell the text options: kTextOptionsHelp
-// from --font to --origin, kLinePitchHelp for --line-pitch. A program that
-// reads texts from a file lists its file option between them.
+// from --font to --origin, kLinePitchHelp for --line-pitch, kAlignHelp for
+// --align and --valign. A program that reads texts from a file lists its
+// file option between the first two.
 extern const char kTextOptionsHelp[];
 extern const char kLinePitchHelp[];
+extern const char kAlignHelp[];
 
 // An argument as the platform layer takes file names and as a message on
 // standard error shows it: on Windows, whose arguments arrive in UTF-8, code
@@ -68,6 +71,12 @@ private:
     std::vector<std::string> operands_;
 };
 
+// Where the block of lines stands at the origin, by its cells: along the
+// lines (--align) and across them (--valign), each in the writing's own
+// frame (see LineOrigins).
+enum class Align { kLeft, kCenter, kRight };
+enum class VAlign { kBaseline, kBottom, kMiddle, kTop };
+
 // The text options as the command line gives them.
 struct TextOptions {
     std::string fontBase = "GOTHIC";  // --font, as the platform takes file names
@@ -79,6 +88,8 @@ struct TextOptions {
     bool vertical = false;            // --vertical
     Point origin;                     // --origin
     std::optional<double> linePitch;  // --line-pitch
+    std::optional<Align> align;       // --align: else left
+    std::optional<VAlign> valign;     // --valign: else baseline
 };
 
 // Reads the option at which words stands into options when it is a text
@@ -95,13 +106,32 @@ bool ReadTextOption(OptionWords& words, TextOptions& options);
 // width where no option gives them (a step of 0 too).
 TextStyle StyleOf(const TextOptions& options);
 
-// Where the lines of a command-line text start: the first at the origin,
-// each further one a line pitch (default 1.5 times the height) on, down or to
-// the left in vertical writing (the writing direction turned clockwise). A
-// distance beyond the real type's range ends the run with run-time error 205.
+// Where the lines of a command-line text start: each a line pitch (default
+// 1.5 times the height) after the one before, down or to the left in
+// vertical writing (the writing direction turned clockwise); the first at
+// the origin, or where --align and --valign put the block of lines.
+//
+// The alignment works in the first line's frame before it is turned by the
+// direction angle: u along the lines from their start, v across them from
+// the first line's baseline (the bottom edge of its cells; in vertical
+// writing their left edge), upward. Each character's cell is as the layout
+// gives it (ForEachCharacter): a line's cells run from its start to the far
+// end of its last cell (the pen of the last character plus its cell width,
+// not its step); line k's cells stand k line pitches down. The block is the
+// box of all the lines' cells, unslanted (a slant leans each line about its
+// baseline and moves no line); a line without characters adds nothing to it
+// but its line pitch. --align puts the box's start (left, the default), its
+// middle (center) or its end (right) along the lines at the origin;
+// --valign the first line's baseline (the default), the box's lowest edge
+// (bottom), its middle or its highest edge (top) across them. So vertical
+// writing reads as horizontal writing turned a quarter clockwise: left is
+// the lines' start (the top of the columns), right their end, top the right
+// edge of the first column, bottom the left edge of the last. A distance
+// beyond the real type's range ends the run with run-time error 205.
 class LineOrigins {
 public:
-    LineOrigins(const TextOptions& options, const TextStyle& style);
+    // lines: the block's lines, in Shift-JIS.
+    LineOrigins(const TextOptions& options, const TextStyle& style, const std::vector<std::string>& lines);
     // The writing direction, radians: the option's, else the default for
     // horizontal or vertical writing.
     double angle() const { return angle_; }

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "exchange/session.h"
+#include "font/fallback.h"
+#include "font/line_font.h"
 #include "mojicad/copy_mode.h"
 #include "mojicad/text_mode.h"
 #include "platform/platform.h"
@@ -42,19 +44,46 @@ constexpr const char* kTextLooksUtf8 =
 // A short hint on standard error, where the user would otherwise see nothing.
 void Hint(const std::string& text) { platform::WriteStandardError("mojicad: " + text); }
 
-// Steps from the font list to the end of the drawing run.
-void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
-             exchange::ExchangeSession& session, const std::string& programDirectory) {
-    // Beside the program; where there is none, in the installed layout's
-    // configuration folders.
-    const std::vector<std::string> lists =
-        util::ConfigurationPaths("mojicad.cfg", util::ConfigurationFolders(programDirectory));
-    const std::string listPath = ReadFontList(settings, lists);
-    if (listPath.empty()) {
-        session.WriteMessage("he", kNoFontList);
-        Hint("no font list " + util::ListOfPlaces(lists));
+// The drawing run in font: copy mode or text mode as the settings say.
+void Draw(Converter& converter) {
+    ConverterSettings& settings = converter.settings;
+    if (settings.copyMode) {
+        RunCopyMode(converter);
+    } else if (settings.drawText.empty()) {
+        converter.session.WriteMessage("he", kNoText);
+    } else {
+        if (settings.drawTextCut) Hint("the text was cut to its first 255 bytes");
+        if (settings.drawTextLooksUtf8) Hint(kTextLooksUtf8);
+        RunTextMode(converter);
+    }
+}
+
+// A font list line that names a line font (.lff): its file looked up and
+// read whole, the run drawn in it, and the characters it lacks told.
+void ConvertInLineFont(ConverterSettings& settings, exchange::ExchangeState& state,
+                       exchange::ExchangeSession& session, const std::string& programDirectory) {
+    const std::string path = util::LocateLineFont(settings.fontBaseName, programDirectory);
+    const platform::Probe file = platform::ProbeForReading(path);
+    if (file == platform::Probe::Fails) util::FailIo(platform::IoOp::Open);
+    if (file == platform::Probe::Missing) {
+        session.WriteMessage("he", FontFileMessage(settings.fontBaseName));
+        Hint(util::LineFontNotFoundHint(settings.fontBaseName, programDirectory));
         return;
     }
+    font::LineFont lineFont = font::LineFont::Load(path);
+    Converter converter{settings, state, session, lineFont};
+    converter.lineFont = &lineFont;
+    Draw(converter);
+    if (!converter.missing.empty()) {
+        Hint(settings.fontBaseName + " has no glyph for " +
+             platform::Utf8ToTextEncoding(font::MissingCharactersList(converter.missing)));
+    }
+}
+
+// A font list line that names a stroke font: its files found by base name.
+void ConvertInStrokeFont(ConverterSettings& settings, exchange::ExchangeState& state,
+                         exchange::ExchangeSession& session, const std::string& programDirectory,
+                         const std::string& listPath) {
     // The name is checked as the font reader will open it: in the current
     // directory, or beside the program or in the installed fonts' folder
     // where it holds no directory.
@@ -74,16 +103,29 @@ void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
     font::StrokeFont font;
     font.SetFont(base, buffer, sizeof buffer);
     Converter converter{settings, state, session, font, base};
-    if (settings.copyMode) {
-        RunCopyMode(converter);
-    } else if (settings.drawText.empty()) {
-        session.WriteMessage("he", kNoText);
-    } else {
-        if (settings.drawTextCut) Hint("the text was cut to its first 255 bytes");
-        if (settings.drawTextLooksUtf8) Hint(kTextLooksUtf8);
-        RunTextMode(converter);
-    }
+    converter.strokeFont = &font;
+    Draw(converter);
     font.CloseFont();
+}
+
+// Steps from the font list to the end of the drawing run.
+void Convert(ConverterSettings& settings, exchange::ExchangeState& state,
+             exchange::ExchangeSession& session, const std::string& programDirectory) {
+    // Beside the program; where there is none, in the installed layout's
+    // configuration folders.
+    const std::vector<std::string> lists =
+        util::ConfigurationPaths("mojicad.cfg", util::ConfigurationFolders(programDirectory));
+    const std::string listPath = ReadFontList(settings, lists);
+    if (listPath.empty()) {
+        session.WriteMessage("he", kNoFontList);
+        Hint("no font list " + util::ListOfPlaces(lists));
+        return;
+    }
+    if (util::IsLineFontName(settings.fontBaseName)) {
+        ConvertInLineFont(settings, state, session, programDirectory);
+    } else {
+        ConvertInStrokeFont(settings, state, session, programDirectory, listPath);
+    }
     if (session.incoming().SawLineFeedInLine()) {
         Hint(std::string(exchange::kExchangeFile) +
              " has lines that end in LF alone, which read as one long line: the exchange file needs CR LF "

@@ -17,7 +17,7 @@ namespace {
 void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline, std::size_t& utf8Line) {
     ConverterSettings& s = converter.settings;
     exchange::ExchangeState& state = converter.state;
-    bool serialOnly = s.copyWorkers <= 1 || converter.fontBase.empty();
+    bool serialOnly = s.copyWorkers <= 1 || (converter.fontBase.empty() && converter.lineFont == nullptr);
     int texts = 0;
     do {
         exchange::ReadRecord(state, converter.session.incoming());
@@ -32,17 +32,18 @@ void CopyRecords(Converter& converter, std::unique_ptr<CopyPipeline>& pipeline, 
             if (!pipeline && !serialOnly && ++texts > kSerialTexts) {
                 // The converter's own font files first: the workers take
                 // only what the system gives beyond them.
-                if (!converter.font.OpenFiles()) serialOnly = true;
+                if (converter.strokeFont != nullptr && !converter.strokeFont->OpenFiles()) serialOnly = true;
             }
             if (!pipeline && !serialOnly && texts > kSerialTexts) {
                 try {
                     pipeline = std::make_unique<CopyPipeline>(converter.session.outgoing(), converter.fontBase,
-                                                              s.copyWorkers);
+                                                              converter.lineFont, s.copyWorkers);
                 } catch (const std::system_error&) {
                     serialOnly = true;  // no threads or no files to be had: on alone
                 }
             }
             if (pipeline) {
+                NoteMissingCharacters(converter, state.recordText);
                 pipeline->Text(state.recordText, StyleOf(s), origin, angle);
             } else {
                 s.drawText = state.recordText;

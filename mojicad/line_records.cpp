@@ -34,6 +34,16 @@ private:
 
 layout::TextStyle StyleOf(const ConverterSettings& s) { return {s.width, s.height, s.step, s.pitch, s.vertical}; }
 
+void NoteMissingCharacters(Converter& converter, std::string_view text) {
+    if (converter.lineFont == nullptr) return;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const font::Character c = font::NextCharacter(text, pos);
+        // A blank needs no glyph.
+        if (c.code != font::kIdeographicSpace && converter.lineFont->CodePointOf(c.code) == 0) converter.missing.insert(c.code);
+    }
+}
+
 void WriteTextLines(font::GlyphSource& font, std::string_view text, const layout::TextStyle& style,
                     exchange::RealPoint origin, double angle, util::OutputBuffer& out) {
     SegmentWriter writer(out);
@@ -44,6 +54,7 @@ void LayoutText(Converter& converter, exchange::RealPoint origin, double angle) 
     ConverterSettings& s = converter.settings;
     const std::string text = s.drawText;
     s.drawText.clear();
+    NoteMissingCharacters(converter, text);
     WriteTextLines(converter.font, text, StyleOf(s), origin, angle, converter.session.outgoing());
 }
 

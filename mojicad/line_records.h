@@ -5,12 +5,14 @@
 // (mojicad/pipeline.h).
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "exchange/records.h"
 #include "exchange/session.h"
 #include "font/codes.h"
+#include "font/line_font.h"
 #include "font/stroke_font.h"
 #include "layout/layout.h"
 #include "mojicad/settings.h"
@@ -29,11 +31,23 @@ struct Converter {
     ConverterSettings& settings;
     exchange::ExchangeState& state;
     exchange::ExchangeSession& session;
-    font::StrokeFont& font;
-    // The base name the font was set with, for copy mode's workers, which
-    // read the same font each on its own; empty: copy mode has none.
+    font::GlyphSource& font;
+    // A stroke font's base name, for copy mode's workers, which read the
+    // same font each on its own; empty: copy mode has none (or a line font).
     std::string fontBase = std::string();
+    // The stroke font behind font (its files open before the workers'), or
+    // null.
+    font::StrokeFont* strokeFont = nullptr;
+    // The line font behind font, or null. Its glyphs are only read, so copy
+    // mode's workers share it.
+    font::LineFont* lineFont = nullptr;
+    // The characters of the texts that the line font has no glyph for.
+    std::set<font::GlyphCode> missing = {};
 };
+
+// Notes in converter.missing the characters of the Shift-JIS text that its
+// line font lacks; nothing for a stroke font.
+void NoteMissingCharacters(Converter& converter, std::string_view text);
 
 // Lays out text in style from origin at angle (radians) as line records on
 // out.

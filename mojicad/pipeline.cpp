@@ -28,7 +28,9 @@ util::OrderedMapShape Shape(int workers) {
 
 CopyPipeline::Worker::Worker() : lines(kWorkerBuffer) { lines.AttachSink(*this); }
 
-CopyPipeline::CopyPipeline(util::OutputBuffer& out, const std::string& fontBase, int workers) : out_(out) {
+CopyPipeline::CopyPipeline(util::OutputBuffer& out, const std::string& fontBase, font::LineFont* lineFont,
+                           int workers)
+    : out_(out) {
     const util::OrderedMapShape shape = Shape(workers);
     items_.resize(shape.slots);
     // Each worker opens its font files here: where the system gives no more
@@ -36,8 +38,12 @@ CopyPipeline::CopyPipeline(util::OutputBuffer& out, const std::string& fontBase,
     // that have theirs, or alone.
     for (int i = 0; i < workers; ++i) {
         auto worker = std::make_unique<Worker>();
-        worker->font.SetFont(fontBase, worker->fontBuffer, sizeof worker->fontBuffer);
-        if (!worker->font.OpenFiles()) break;
+        if (lineFont != nullptr) {
+            worker->glyphs = lineFont;
+        } else {
+            worker->font.SetFont(fontBase, worker->fontBuffer, sizeof worker->fontBuffer);
+            if (!worker->font.OpenFiles()) break;
+        }
         workers_.push_back(std::move(worker));
     }
     if (workers_.empty()) throw std::system_error(EMFILE, std::generic_category(), "no font files for workers");
@@ -99,7 +105,7 @@ void CopyPipeline::Transform(int worker, std::size_t slot, util::BlockOutput& ou
     try {
         std::size_t begin = 0;
         for (const TextRecord& t : item.texts) {
-            WriteTextLines(w.font, std::string_view(item.bytes).substr(begin, t.end - begin), t.style, t.origin,
+            WriteTextLines(*w.glyphs, std::string_view(item.bytes).substr(begin, t.end - begin), t.style, t.origin,
                            t.angle, w.lines);
             begin = t.end;
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exchange/records.h"
+#include "font/line_font.h"
 #include "font/stroke_font.h"
 #include "layout/layout.h"
 #include "mojicad/line_records.h"
@@ -25,9 +26,10 @@ namespace mojicad {
 
 class CopyPipeline : private util::OrderedStage {
 public:
-    // Starts that many worker threads, each with the font of fontBase; throws
-    // std::system_error where the system refuses a thread.
-    CopyPipeline(util::OutputBuffer& out, const std::string& fontBase, int workers);
+    // Starts that many worker threads, each with the stroke font of fontBase,
+    // or all with lineFont where it is not null; throws std::system_error
+    // where the system refuses a thread.
+    CopyPipeline(util::OutputBuffer& out, const std::string& fontBase, font::LineFont* lineFont, int workers);
     ~CopyPipeline();
 
     // A text record, drawn in style from origin at angle (radians).
@@ -60,14 +62,15 @@ private:
         exchange::RecordCode recordCode = 0;
         exchange::ExchangeState state;  // of a record to write back
     };
-    // A worker's own: the font reader and its buffer, and a small buffer
-    // that fills the item's blocks.
+    // A worker's own: the font reader and its buffer (or the line font all
+    // share), and a small buffer that fills the item's blocks.
     struct Worker : util::ByteSink {
         Worker();
         void Take(const char* data, std::size_t size) override { blocks->Write(data, size); }
 
         font::StrokeFont font;
         unsigned char fontBuffer[1024];
+        font::GlyphSource* glyphs = &font;
         util::OutputBuffer lines;
         util::BlockOutput* blocks = nullptr;
     };

@@ -1,5 +1,6 @@
 #include "mojidxf/program.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -12,8 +13,10 @@
 #include "layout/text_options.h"
 #include "platform/platform.h"
 #include "util/ordered_map.h"
+#include "util/files.h"
 #include "util/run_stop.h"
 #include "writers/dxf.h"
+#include "writers/paths.h"
 
 namespace mojidxf {
 
@@ -32,11 +35,13 @@ constexpr int kMaxWorkers = 4;
 std::string Usage() {
     return std::string("usage: mojidxf [options] TEXT... > out.dxf\n"
                        "       mojidxf --exchange FILE [options] > out.dxf\n"
-                       "Writes text as the closed outline polylines of its glyphs (1 unit = 1 mm).\n") +
+                       "Writes text as the closed outline polylines of its glyphs (1 unit = 1 mm), or in\n"
+                       "a line font as open polylines, one per line of the font.\n") +
            drawing::OptionsHelp("  --layer NAME          layer of the entities (default TEXT)\n"
                                 "  --color N             ACI color 0 to 256 (default 7)\n"
                                 "  --r12                 R12 (AC1009) POLYLINE entities instead of R2000 (AC1015) LWPOLYLINE\n"
-                                "  --fill                each glyph also as a solid HATCH (R2000 only)\n");
+                                "  --fill                each glyph also as a solid HATCH (R2000 only; not for a\n"
+                                "                        line font)\n");
 }
 
 using layout::Native;
@@ -89,7 +94,17 @@ public:
     void ContourPoint(layout::Point p) override { Add(p); }
     void ContourEnd(font::ContourKind kind) override { closed_.push_back(kind == font::ContourKind::kClosed); }
     void GlyphEnd() override {
-        if (used_ != 0) document_.AddGlyph(contours_.data(), used_, closed_);
+        if (used_ != 0 && std::find(closed_.begin(), closed_.end(), false) != closed_.end()) {
+            // A line font's strokes: those that continue one another as one
+            // polyline.
+            strokes_.clear();
+            for (std::size_t k = 0; k < used_; ++k) strokes_.contours.push_back(std::move(contours_[k]));
+            strokes_.closed = closed_;
+            writers::JoinStrokes(strokes_);
+            document_.AddGlyph(strokes_.contours, strokes_.closed);
+        } else if (used_ != 0) {
+            document_.AddGlyph(contours_.data(), used_, closed_);
+        }
         used_ = 0;
         closed_.clear();
     }
@@ -103,6 +118,7 @@ private:
     std::vector<Contour> contours_;
     std::size_t used_ = 0;  // contours of the glyph being laid out
     std::vector<bool> closed_;
+    writers::GlyphPaths strokes_;  // a glyph with open contours, joined
 };
 
 int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {
@@ -114,6 +130,12 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     if (o.dxf.fill && o.dxf.version == DxfVersion::R12) {
         throw UsageError("--fill needs R2000: R12 has no HATCH (leave out --r12)");
     }
+    for (const std::string* font : {&o.drawing.text.fontBase, o.drawing.fallback ? &*o.drawing.fallback : nullptr}) {
+        if (o.dxf.fill && font != nullptr && util::IsLineFontName(*font)) {
+            throw UsageError("--fill fills closed outlines, and the line font " + *font +
+                             " has open strokes only (leave out --fill, or take a stroke font)");
+        }
+    }
     const std::vector<std::string> lines = drawing::TextLines(o.drawing, "mojidxf");
 
     DxfOptions dxf = o.dxf;
@@ -121,8 +143,9 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     dxf.workers = util::WorkerCount(std::getenv("MOJIDXF_THREADS"), std::thread::hardware_concurrency(), kMaxWorkers);
     DxfDocument document(dxf);
     GlyphCollector collector(document);
-    drawing::Draw(o.drawing, lines, programDirectory, collector);
+    const std::set<font::GlyphCode> missing = drawing::Draw(o.drawing, lines, programDirectory, collector);
     drawing::WriteOutput(o.drawing.output, out, [&](util::OutputBuffer& into) { document.Write(into); });
+    drawing::ReportMissingCharacters("mojidxf", o.drawing, missing);
     return 0;
 }
 

@@ -20,6 +20,15 @@ using util::kPi;
 // A short hint on standard error, where the user would otherwise see nothing.
 void Hint(const std::string& text) { platform::WriteStandardError("mojixy: " + text); }
 
+// The dumper writes closed contours, point by point back to the first: a
+// line font's open strokes have no such form.
+constexpr const char* kLineFontsRefused =
+    "-FONT= names a stroke font; a line font (.lff) has open strokes, which mojixy does not write "
+    "(draw it with mojidxf or mojiplot)";
+
+// The status of a run refused for a line font.
+constexpr int kLineFontStatus = 2;
+
 bool BeginsWith(std::string_view text, std::string_view keyword) {
     return text.substr(0, keyword.size()) == keyword;
 }
@@ -183,6 +192,10 @@ int DumperMain(const std::vector<std::string>& words, const std::string& program
     if (settings.dumpTextLooksUtf8) {
         Hint("the text looks like UTF-8, but the locale is not UTF-8, so it is drawn as Shift-JIS; convert it with "
              "iconv -t CP932 (or set a UTF-8 locale)");
+    }
+    if (util::IsLineFontName(settings.fontBaseName)) {
+        Hint(kLineFontsRefused);
+        return kLineFontStatus;
     }
     // A name without a directory that is not in the current directory may
     // lie beside the program or in the installed fonts' folder.

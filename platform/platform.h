@@ -237,6 +237,11 @@ std::string DirectoryOfPath(const std::string& path);
 // True when name holds a directory part: a separator or a drive.
 bool HasDirectoryPart(const std::string& name);
 
+// The folder where the system keeps line fonts (LFF files) that other
+// programs installed, ending in its separator; empty where there is none
+// (Windows).
+std::string SystemLineFontFolder();
+
 // The current directory, for messages; empty when the system gives none.
 std::string CurrentDirectory();
 

@@ -634,6 +634,9 @@ std::string DirectoryOfPath(const std::string& path) {
 
 bool HasDirectoryPart(const std::string& name) { return name.find('/') != std::string::npos; }
 
+// Debian's librecad-data puts its line fonts here.
+std::string SystemLineFontFolder() { return "/usr/share/librecad/fonts/"; }
+
 std::string CurrentDirectory() {
     std::string path(4096, '\0');
     if (::getcwd(&path[0], path.size()) == nullptr) return std::string();

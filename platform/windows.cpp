@@ -428,6 +428,8 @@ bool HasDirectoryPart(const std::string& name) {
     return false;
 }
 
+std::string SystemLineFontFolder() { return std::string(); }
+
 std::string CurrentDirectory() {
     // The size asked for first may change before the second call: then the
     // call is made again.

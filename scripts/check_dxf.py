@@ -3,6 +3,7 @@
 
     check_dxf.py check FILE --version R2000|R12 --layer NAME --lines LINES
                  [--fill] [--color N] [--rotate DEG --about X,Y] [--ogrinfo]
+                 [--open]
     check_dxf.py fixture LINES OUT --version R2000|R12 --layer NAME [--fill]
                  [--fault NAME]
     check_dxf.py dark PGM MIN_FRACTION
@@ -21,6 +22,11 @@ contours (an outer contour), clockwise otherwise (a hole). With --ogrinfo,
 GDAL's ogrinfo must read one feature per entity: a closed LINESTRING with the
 same vertices per polyline, a POLYGON per hatch, on the layer, with the same
 extent.
+
+With --open (a line font's strokes) the polylines must all be open (flag 70
+without bit 1) and their edges, from each vertex to the next, the line
+records' segments, none closing back; GDAL's line strings must be open too
+(as their polylines), and there is no winding to check.
 
 fixture: writes with ezdxf a file as mojidxf should write it from LINES, or
 with --fault one that is wrong in one way, to show that check finds it.
@@ -157,9 +163,10 @@ class PointIndex:
         return None
 
 
-def segment_multiset(index, loops, what):
-    """The loops' edges as a multiset of undirected pairs of point ids;
-    a vertex that is no reference point is a failure."""
+def segment_multiset(index, loops, what, closed=True):
+    """The loops' edges (of open paths: without the one from the last vertex
+    back to the first) as a multiset of undirected pairs of point ids; a
+    vertex that is no reference point is a failure."""
     edges = Counter()
     for n, loop in enumerate(loops):
         ids = []
@@ -168,7 +175,7 @@ def segment_multiset(index, loops, what):
             if i is None:
                 raise Failure("%s %d: vertex (%.12g, %.12g) is no end point of mojicad's line records" % (what, n, p[0], p[1]))
             ids.append(i)
-        for k in range(len(ids)):
+        for k in range(len(ids) if closed else len(ids) - 1):
             a, b = ids[k], ids[(k + 1) % len(ids)]
             edges[(min(a, b), max(a, b))] += 1
     return edges
@@ -185,8 +192,9 @@ def rotate(segments, degrees, about):
     return [(turn(a), turn(b)) for a, b in segments]
 
 
-def entity_loops(doc, version):
-    """The model space's polylines and hatches; anything else fails."""
+def entity_loops(doc, version, want_open=False):
+    """The model space's polylines (all closed, or with want_open all open)
+    and hatches; anything else fails."""
     import ezdxf  # noqa: F401
 
     kind = "LWPOLYLINE" if version == "R2000" else "POLYLINE"
@@ -205,9 +213,14 @@ def entity_loops(doc, version):
                     raise Failure("a POLYLINE is not a 2D polyline")
                 closed = e.is_closed
                 loop = [(float(v.dxf.location[0]), float(v.dxf.location[1])) for v in e.vertices]
-            if not closed:
+            if want_open:
+                if closed:
+                    raise Failure("%s %s of a line font is closed (flag 70 = %d)" % (t, e.dxf.handle, e.dxf.flags))
+                if len(loop) < 2:
+                    raise Failure("%s %s has %d vertices" % (t, e.dxf.handle, len(loop)))
+            elif not closed:
                 raise Failure("%s %s is not closed (flag 70 = %d)" % (t, e.dxf.handle, e.dxf.flags))
-            if len(loop) < 3:
+            elif len(loop) < 3:
                 raise Failure("%s %s has %d vertices" % (t, e.dxf.handle, len(loop)))
             polylines.append((e, loop))
         elif t == "HATCH":
@@ -261,7 +274,7 @@ def check(args):
     def right_layer(name):
         return name in doc.layers if args.layer == "*" else name == args.layer
 
-    polylines, hatches = entity_loops(doc, args.version)
+    polylines, hatches = entity_loops(doc, args.version, args.open)
     if not polylines:
         raise Failure("no polylines")
     for e, _ in polylines:
@@ -276,11 +289,13 @@ def check(args):
     if args.rotate is not None:
         about = tuple(float(v) for v in args.about.split(","))
         segments = rotate(segments, args.rotate, about)
-    reference = contours_of(segments)
+    # A line font's line records are its strokes' segments, each on its own.
+    reference = [list(s) for s in segments] if args.open else contours_of(segments)
+    closed = not args.open
     index = PointIndex([p for c in reference for p in c])
     loops = [loop for _, loop in polylines]
-    got = segment_multiset(index, loops, "polyline")
-    want_edges = segment_multiset(index, reference, "line record contour")
+    got = segment_multiset(index, loops, "polyline", closed)
+    want_edges = segment_multiset(index, reference, "line record contour", closed)
     if got != want_edges:
         missing = sum((want_edges - got).values())
         extra = sum((got - want_edges).values())
@@ -289,7 +304,7 @@ def check(args):
                       % (missing, extra, len(loops), len(reference)))
 
     holes = 0
-    for (e, loop), d in zip(polylines, depths(loops)):
+    for (e, loop), d in zip(polylines, depths(loops) if closed else []):
         area = signed_area(loop)
         hole = d % 2 == 1
         holes += hole
@@ -340,15 +355,15 @@ def check(args):
         raise Failure("%d HATCH entities without --fill" % len(hatches))
 
     layers = Counter(e.dxf.layer for e, _ in polylines) + Counter(h.dxf.layer for h in hatches)
-    print("ezdxf: %s %s, %s; %d %s closed on layers %s (%d holes), %d hatches; edges = %d line records of mojicad"
-          % (args.file, doc.dxfversion, report, len(polylines), polylines[0][0].dxftype(), dict(layers), holes,
-             len(hatches), sum(want_edges.values())))
+    print("ezdxf: %s %s, %s; %d %s %s on layers %s (%d holes), %d hatches; edges = %d line records of mojicad"
+          % (args.file, doc.dxfversion, report, len(polylines), polylines[0][0].dxftype(),
+             "closed" if closed else "open", dict(layers), holes, len(hatches), sum(want_edges.values())))
 
     if args.ogrinfo:
-        check_ogr(args.file, layers, loops, len(hatches))
+        check_ogr(args.file, layers, loops, len(hatches), closed)
 
 
-def check_ogr(path, layer_counts, loops, hatch_count):
+def check_ogr(path, layer_counts, loops, hatch_count, closed=True):
     def run(*cmd):
         r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if r.returncode != 0 or "ERROR" in r.stderr:
@@ -378,11 +393,15 @@ def check_ogr(path, layer_counts, loops, hatch_count):
     if len(lines) != len(loops) or len(polygons) != hatch_count:
         raise Failure("ogrinfo -al: %d LINESTRINGs and %d POLYGONs for %d polylines and %d hatches"
                       % (len(lines), len(polygons), len(loops), hatch_count))
-    # The same vertices, each line string closed by its first point.
+    # The same vertices, each line string of a closed polyline closed by its
+    # first point.
     index = PointIndex([p for l in loops for p in l])
     ogr_loops = []
     for text in lines:
         pts = [tuple(float(v) for v in xy.split()[:2]) for xy in text.split(",")]
+        if not closed:
+            ogr_loops.append(pts)
+            continue
         if not close(pts[0], pts[-1]):
             raise Failure("ogrinfo -al: a LINESTRING is not closed")
         ogr_loops.append(pts[:-1])
@@ -473,6 +492,7 @@ def main():
     c.add_argument("--rotate", type=float)
     c.add_argument("--about", default="0,0")
     c.add_argument("--ogrinfo", action="store_true")
+    c.add_argument("--open", action="store_true", help="a line font's open polylines")
     c.add_argument("--glyphs", type=int, help="with --fill: how many glyphs the text has, one hatch each")
     f = sub.add_parser("fixture")
     f.add_argument("lines")

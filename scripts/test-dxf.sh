@@ -12,6 +12,8 @@
 #    the polylines' vertices and extent;
 #  - LibreCAD: librecad dxf2pdf (headless) prints it, and the page, made an
 #    image by pdftoppm, is not blank.
+# The same for the line font KST32B (open polylines, their edges mojicad's
+# segments of the same strokes).
 # First the checker itself is shown to catch faults: files written by ezdxf
 # from mojicad's line records pass, the same files with one fault each do not.
 # Installs python3-ezdxf, gdal-bin, librecad and poppler-utils when missing.
@@ -199,6 +201,47 @@ for version in R2000 R12; do
     fail "exchange-$version: mojidxf --exchange failed"
   fi
 done
+
+# A line font (KST32B of librecad-data, which install-deps.sh installs):
+# open polylines whose edges are the segments mojicad draws with a font list
+# naming the same font, with no closing segment.
+cad_line_font() {
+  local out=$1 x=$2 y=$3
+  shift 3
+  local dir
+  dir=$(mktemp -d "$work/cad.XXXXXX")
+  cp "$bin/mojicad" "$dir/mojicad"
+  printf 'kst32b.lff\r\n' > "$dir/mojicad.cfg"
+  printf 'hp 1 %s %s\r\n' "$x" "$y" > "$dir/jwc_temp.txt"
+  (cd "$dir" && LC_ALL=C.UTF-8 ./mojicad "$@" >/dev/null)
+  cp "$dir/jwc_temp.txt" "$out"
+}
+line_case() {
+  local name=$1 version=$2 origin=$3 dxf_opts=$4 cad_opts=$5 text=$6
+  local f=$work/$name.dxf r12=()
+  [ "$version" = R12 ] && r12=(--r12)
+  # shellcheck disable=SC2086 # the options are words
+  if ! LC_ALL=C.UTF-8 "$bin/mojidxf" --font kst32b.lff --origin "$origin" $dxf_opts "${r12[@]}" -o "$f" "$text"; then
+    fail "$name: mojidxf failed"
+    return
+  fi
+  # shellcheck disable=SC2086
+  cad_line_font "$work/$name.lines" "${origin%,*}" "${origin#*,}" $cad_opts "$text"
+  check_file "$name" "$f" "$version" "$work/$name.lines" --layer TEXT --open
+  # The open check can fail: the same file is no file of closed outlines.
+  if "${checker[@]}" check "$f" --version "$version" --layer TEXT --lines "$work/$name.lines" 2>/dev/null >/dev/null; then
+    fail "$name: the checker takes open polylines for closed ones"
+  fi
+}
+line_case line-font R2000 10,20 "--width 5 --height 6 --step 5.5" "-W5 -H6 -S5.5" "漢字とかなカナABC12"
+line_case line-font-vertical-r12 R12 -30,40.5 "--width 4 --height 4 --step 4.5 --vertical --pitch 10" \
+  "-W4 -H4 -S4.5 -D1 -P10" "縦書き「テキスト」ー。"
+if "${checker[@]}" check "$work/horizontal.dxf" --version R2000 --layer MOJI --lines "$work/horizontal.lines" --open \
+     2>/dev/null >/dev/null; then
+  fail "the checker takes a stroke font's closed outlines for a line font's strokes"
+else
+  pass "the checker finds closed polylines where a line font's open ones belong"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "test-dxf.sh: $failures check(s) failed" >&2

@@ -83,7 +83,7 @@ void Piped(const std::vector<Record>& records, const std::string& fontBase, std:
     util::OutputBuffer out(capacity);
     out.AttachSink(w);
     try {
-        mojicad::CopyPipeline pipeline(out, fontBase, workers);
+        mojicad::CopyPipeline pipeline(out, fontBase, nullptr, workers);
         for (const Record& r : records) {
             if (r.text) {
                 pipeline.Text(r.drawText, r.style, r.origin, r.angle);

@@ -187,7 +187,9 @@ using testing_support::PlacedLog;
 
 TEST(LineFont, LaysOutAsOpenStrokesInTheCells) {
     LineFont font = FontOf(Glyph("4e00", "0,5;8.44,5") + Glyph("3042", "1,9;1,1\n5,5") + Glyph("0041", "0,0;4,9"));
-    // 一, あ, then the one-byte A: half a cell, A's glyph for Ａ.
+    // 一, あ, then the one-byte A: half a cell, A's own narrow glyph there at
+    // the font's proportions (twice the x scale, about the narrow body's
+    // centre, x 2 here).
     const std::string text = SjisOf(0x306C) + SjisOf(0x2422) + "A";
     const layout::TextStyle style{20, 10, 30, 0, false};
     PlacedLog placed;
@@ -203,8 +205,8 @@ TEST(LineFont, LaysOutAsOpenStrokesInTheCells) {
         {30 + 159 / 1023.0 * 20, (1023 - 97) / 1023.0 * 10},
         {30 + 159 / 1023.0 * 20, (1023 - 937) / 1023.0 * 10},
         {30 + 579 / 1023.0 * 20, (1023 - 517) / 1023.0 * 10},
-        {60 + 54 / 1023.0 * 10, 0},
-        {60 + 474 / 1023.0 * 10, (1023 - 97) / 1023.0 * 10},
+        {60 + 92 / 1023.0 * 10, 0},
+        {60 + 932 / 1023.0 * 10, (1023 - 97) / 1023.0 * 10},
     };
     for (std::size_t i = 0; i < placed.points.size(); ++i) {
         SCOPED_TRACE(i);
@@ -226,7 +228,7 @@ TEST(LineFont, OpensAFontFile) {
         SCOPED_TRACE(bad);
         error.clear();
         EXPECT_FALSE(LineFont::Open(bad, error));
-        EXPECT_EQ(error.rfind("cannot open " + bad + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind("cannot read " + bad + ": ", 0), 0u) << error;
     }
 }
 

@@ -1,10 +1,12 @@
 // The built mojidxf, run in a temporary directory with a small fixture font:
 // its polylines' vertices against mojicad's line records for the same text
-// and settings, its line placement, its errors, and its output files.
+// and settings, its line placement and alignment, its errors, and its
+// output files.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cmath>
@@ -225,6 +227,52 @@ TEST_F(MojidxfRun, LinesFollowOneAnother) {
     }
 }
 
+TEST_F(MojidxfRun, AlignedBlockOfTextAndFileLinesStandsAtTheOrigin) {
+    // Ａ fills its cell. The block: ＡＡ from the command line, Ａ from the
+    // file, in columns 6 wide and 9 apart, cells 4 along, a step of 5.
+    font::StrokeFontWriter cell;
+    cell.SetGlyph(0x0321, {{{0, 0}, {1022, 0}, {1022, 1023}, {0, 1023}}});
+    ASSERT_TRUE(cell.Write(Work("cell")));
+    WriteFile(Work("lines.txt"), "\xef\xbc\xa1\n");
+    const std::vector<std::string> args = {"--font", "cell", "--vertical", "--width", "4", "--height", "6",
+                                           "--step", "5", "--line-pitch", "9", "--origin", "3,4", "--file", "lines.txt",
+                                           kUtf8AB.substr(0, 3) + kUtf8AB.substr(0, 3)};
+    auto run = [&](const std::vector<std::string>& more) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), more.begin(), more.end());
+        const RunResult r = Dxf(all);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        return r.output;
+    };
+    // Left and baseline are the lines as they stood without them, byte for
+    // byte.
+    EXPECT_EQ(run({"--align", "left", "--valign=baseline"}), run({}));
+    // Right: the end of the longer column (5 + 4 down) at the origin; top:
+    // the right edge of the first column, the second's left edge 15 to the
+    // left of it.
+    double xLow = 1e300, xHigh = -1e300, yLow = 1e300, yHigh = -1e300;
+    for (const dxf_groups::Polyline& p : dxf_groups::Polylines(dxf_groups::Parse(run({"--align", "right", "--valign",
+                                                                                        "top"})))) {
+        for (const auto& v : p.vertices) {
+            xLow = std::min(xLow, Read(v.first));
+            xHigh = std::max(xHigh, Read(v.first));
+            yLow = std::min(yLow, Read(v.second));
+            yHigh = std::max(yHigh, Read(v.second));
+        }
+    }
+    EXPECT_NEAR(yLow, 4, 1e-9);
+    EXPECT_NEAR(yHigh, 13, 1e-9);
+    EXPECT_NEAR(xLow, -12, 1e-9);
+    EXPECT_NEAR(xHigh, 3, 6.0 / 1023 + 1e-9);
+    // The exchange file places its own texts.
+    WriteFile(Work("exchange.txt"), CrLf({"ch 0 0 1 0 \"" + kA, "hq"}));
+    const RunResult refused = Dxf({"--font", "cell", "--exchange", "exchange.txt", "--valign", "top"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors,
+              "mojidxf: --exchange takes no --align and no --valign (the exchange file places its texts)\n");
+}
+
 TEST_F(MojidxfRun, FileIsReadAsUtf8OrShiftJisAsTheConfigurationIs) {
     // A --file line draws as the same text given as an argument, whether the
     // file is UTF-8 (a byte-order mark skipped, never drawn) or Shift-JIS
@@ -292,6 +340,7 @@ TEST_F(MojidxfRun, BadInputsAreOneLineAndAFailure) {
         {{"--font", "plain", "A"}, "mojidxf: font file plain.qs1 not found"},
         {{"--fill", "--r12", "A"}, "mojidxf: --fill needs R2000"},
         {{"--exchange", "missing.txt"}, "mojidxf: no exchange file missing.txt"},
+        {{"--font", "fix", "--align", "centre", "A"}, "mojidxf: --align: \"centre\" is not left, center or right\n"},
     };
     WriteFile(Work("Face.TTF"), "");
     WriteFile(Work("face"), std::string("\0\1\0\0\0\x10", 6));

@@ -121,6 +121,12 @@ TEST(TextOptions, RefusalsSayWhatIsWrong) {
         {{"--font", "MINCHO", "--font"}, "--font needs a value"},
         {{"--vertical=yes"}, "--vertical takes no value"},
         {{"--vertical="}, "--vertical takes no value"},
+        // The alignment words as they are written, no other.
+        {{"--align", "middle"}, "--align: \"middle\" is not left, center or right"},
+        {{"--align=Left"}, "--align: \"Left\" is not left, center or right"},
+        {{"--valign", "center"}, "--valign: \"center\" is not baseline, bottom, middle or top"},
+        {{"--valign="}, "--valign: \"\" is not baseline, bottom, middle or top"},
+        {{"--valign"}, "--valign needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -204,7 +210,7 @@ TEST(TextOptions, LinesOneLinePitchApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
         const TextOptions o = ReadAll(c.args);
-        const layout::LineOrigins origins(o, layout::StyleOf(o));
+        const layout::LineOrigins origins(o, layout::StyleOf(o), {});
         EXPECT_NEAR(origins.angle(), c.angle, 1e-15);
         EXPECT_EQ(origins(0).x, o.origin.x);
         EXPECT_EQ(origins(0).y, o.origin.y);
@@ -217,7 +223,7 @@ TEST(TextOptions, BeyondTheRealRangeStopsWith205) {
     auto status = [](const std::vector<std::string>& args, std::size_t line) {
         try {
             const TextOptions o = ReadAll(args);
-            const layout::LineOrigins origins(o, layout::StyleOf(o));
+            const layout::LineOrigins origins(o, layout::StyleOf(o), {});
             origins(line);
         } catch (const util::RunStop& stop) {
             return stop.status();

@@ -89,6 +89,50 @@ std::string LocateFontBase(const std::string& baseName, const std::string& progr
     return baseName;
 }
 
+bool IsLineFontName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".lff";
+}
+
+std::string LocateLineFont(const std::string& name, const std::string& programDirectory) {
+    const auto probe = [](const std::string& path) {
+        return platform::ProbeForReading(platform::FindFileIgnoringCase(path));
+    };
+    if (name.empty() || platform::HasDirectoryPart(name) || probe(name) != platform::Probe::Missing) {
+        return platform::FindFileIgnoringCase(name);
+    }
+    std::vector<std::string> folders;
+    if (!programDirectory.empty()) {
+        folders.push_back(programDirectory);
+        folders.push_back(InstalledFontFolder(programDirectory));
+    }
+    folders.push_back(platform::SystemLineFontFolder());
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        const platform::Probe found = probe(folder + name);
+        if (found == platform::Probe::Opens) return platform::FindFileIgnoringCase(folder + name);
+        if (found == platform::Probe::Fails) return folder + name;
+    }
+    return name;
+}
+
+std::string LineFontNotFoundHint(const std::string& name, const std::string& programDirectory) {
+    if (platform::HasDirectoryPart(name)) return "line font " + name + " not found";
+    std::vector<std::string> places{"the current directory (" + platform::CurrentDirectory() + ")"};
+    if (!programDirectory.empty()) {
+        places.push_back("the program's directory (" + programDirectory + ")");
+        const std::string installed = InstalledFontFolder(programDirectory);
+        if (!installed.empty()) places.push_back("the installed fonts' folder (" + installed + ")");
+    }
+    const std::string system = platform::SystemLineFontFolder();
+    if (!system.empty()) places.push_back(system + " (Debian's librecad-data)");
+    std::string hint = "line font " + name + " not found in " + places[0];
+    for (std::size_t i = 1; i < places.size(); ++i) hint += " nor in " + places[i];
+    return hint;
+}
+
 std::string FontNotFoundHint(const std::string& fileName, const std::string& programDirectory,
                              bool besideProgramTried) {
     if (platform::HasDirectoryPart(fileName)) return "font file " + fileName + " not found";

@@ -46,6 +46,21 @@ std::string ListOfPlaces(const std::vector<std::string>& names);
 // the installed layout's fonts' folder, wherever that is.
 std::string LocateFontBase(const std::string& baseName, const std::string& programDirectory);
 
+// True for a font name that ends in ".lff" (in any case): a line font's file,
+// named with its extension, where a stroke font is named by its base name.
+bool IsLineFontName(const std::string& name);
+
+// The file of a line font, looked up as LocateFontBase looks up a stroke
+// font's (the name as it stands, then for a name without a directory beside
+// the program and in the installed fonts' folder), then in the system's
+// line fonts (platform::SystemLineFontFolder). The name itself where it is
+// in none of them, or where a file there fails to open for another reason
+// than its absence (that error is the one to report).
+std::string LocateLineFont(const std::string& name, const std::string& programDirectory);
+
+// The hint for a line font that is in none of those places.
+std::string LineFontNotFoundHint(const std::string& name, const std::string& programDirectory);
+
 // The hint on standard error for a font file that did not open: the full
 // names tried. fileName is the name as opened; besideProgramTried tells
 // that a name without a directory was looked up beside the program (and in
