@@ -54,7 +54,7 @@ if(MOJI_BUILDS_FONTS)
   endif()
 endif()
 
-set(MOJI_PROGRAMS mojicad mojixy mojidxf)
+set(MOJI_PROGRAMS mojicad mojixy mojidxf mojiplot)
 foreach(tool mojifont mojisvg)
   if(TARGET ${tool})
     list(APPEND MOJI_PROGRAMS ${tool})

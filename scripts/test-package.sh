@@ -51,7 +51,7 @@ case $build in
   /*) bin=$build/bin ;;
   *) bin=$root_dir/$build/bin ;;
 esac
-programs="mojicad mojidxf mojifont mojisvg mojixy"
+programs="mojicad mojidxf mojifont mojiplot mojisvg mojixy"
 
 # 1. The programs alone built, the fonts not (yet, or no longer).
 cmake --build "$build" -j "$jobs" --target mojicad mojixy
@@ -114,7 +114,7 @@ check_run() {
 prefix="$scratch/with blank/moji"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 manifest=$build/install_manifest.txt
-for f in bin/mojicad bin/mojixy bin/mojidxf bin/mojifont bin/mojisvg etc/moji/mojicad.cfg etc/moji/mojixy.cfg \
+for f in bin/mojicad bin/mojixy bin/mojidxf bin/mojiplot bin/mojifont bin/mojisvg etc/moji/mojicad.cfg etc/moji/mojixy.cfg \
          share/moji/GOTHIC.qs1 share/moji/GOTHIC.qs2 share/moji/MINCHO.qs1 share/moji/MINCHO.qs2 \
          share/moji/LICENSE share/moji/FONTS-LICENSE share/doc/moji/copyright share/doc/moji/changelog.gz \
          share/man/man1/mojicad.1.gz share/man/man5/mojixy.cfg.5.gz; do
@@ -222,10 +222,10 @@ zcat "$pkg/usr/share/doc/moji/changelog.gz" | head -n 1 | grep -q "^moji ($versi
   fail "changelog.gz: its last entry is not of version $version: $(zcat "$pkg/usr/share/doc/moji/changelog.gz" | head -n 1)"
 # A manual page for every program and configuration file, naming every
 # option of the program's usage text.
-for page in mojicad.1 mojixy.1 mojidxf.1 mojifont.1 mojisvg.1 mojicad.cfg.5 mojixy.cfg.5; do
+for page in mojicad.1 mojixy.1 mojidxf.1 mojiplot.1 mojifont.1 mojisvg.1 mojicad.cfg.5 mojixy.cfg.5; do
   [ -f "$pkg/usr/share/man/man${page##*.}/$page.gz" ] || fail "the package lacks the manual page $page"
 done
-for program in mojixy mojidxf mojifont mojisvg; do
+for program in mojixy mojidxf mojiplot mojifont mojisvg; do
   page=$pkg/usr/share/man/man1/$program.1.gz
   [ -f "$page" ] || continue
   if [ "$program" = mojixy ]; then usage=$("$pkg/usr/bin/mojixy" 2>&1); else usage=$("$pkg/usr/bin/$program" --help 2>&1); fi
