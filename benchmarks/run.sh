@@ -344,3 +344,104 @@ print("  ratio, time for the text   %.0f x" % (b / a))
 print("  mojidxf -o (forced to disk) %.4f s, ratio %.0f x" % (statistics.median(t_durable), b / statistics.median(t_durable)))
 EOF
 fi
+
+# mojiplot against mojidxf on the same 1,000 Japanese characters (20 lines
+# of 50, cell 10), in the stroke font GOTHIC and in the line font KST32B
+# (librecad-data): the whole programs to standard output, PLOT_RUNS (7)
+# interleaved runs each, medians; mojiplot's peak resident memory at 1x and
+# 10x the text. Then the pen-up travel of its G-code with --order short
+# against --order font: the length of its G0 moves in the plane, read back
+# from the file.
+plot_runs=${PLOT_RUNS:-7}
+if [ ! -x "$bin/mojiplot" ] || [ ! -x "$bin/mojidxf" ]; then
+  echo "mojiplot against mojidxf: skipped, $bin/mojiplot or $bin/mojidxf is missing"
+else
+  LC_ALL=C.UTF-8 python3 - "$work" "$bin" "$plot_runs" <<'EOF'
+import math, os, random, re, statistics, subprocess, sys, time
+
+work, bin_dir, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+def sjis(row, cell):
+    lead = (row + 1) // 2 + (0x80 if row <= 62 else 0xC0)
+    trail = cell + (0x3F if cell <= 63 else 0x40) if row % 2 == 1 else cell + 0x9E
+    return bytes([lead, trail]).decode("cp932")
+
+rnd = random.Random(1000)
+def character():
+    k = rnd.random()
+    if k < 0.6:
+        row = rnd.randint(16, 47)
+        return sjis(row, rnd.randint(1, 51 if row == 47 else 94))
+    if k < 0.8:
+        return sjis(4, rnd.randint(1, 83))
+    return sjis(5, rnd.randint(1, 86))
+lines = ["".join(character() for _ in range(50)) for _ in range(20)]
+text = os.path.join(work, "plot-text.txt")
+with open(text, "w", encoding="utf-8") as f:
+    f.write("\n".join(lines) + "\n")
+big = os.path.join(work, "plot-text-10x.txt")
+with open(big, "w", encoding="utf-8") as f:
+    f.write("\n".join(lines * 10) + "\n")
+
+def run(cmd, out):
+    s = time.perf_counter()
+    with open(out, "wb") as o:
+        subprocess.run(cmd, check=True, stdout=o, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - s
+
+def peak_kb(cmd):
+    """The peak resident size of this one run (wait4's own usage)."""
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise SystemExit("%s: status %d" % (cmd[0], p.returncode))
+    return usage.ru_maxrss
+
+def travel(path):
+    """The length of the G0 moves in the plane, from the position before each."""
+    x = y = 0.0
+    total = 0.0
+    word = re.compile(r"([XYZ])(-?[0-9.]+)")
+    with open(path) as f:
+        for line in f:
+            line = line.split(";")[0].split("(")[0].strip()
+            if not line:
+                continue
+            code = line.split()[0]
+            nx, ny = x, y
+            for axis, value in word.findall(line):
+                if axis == "X":
+                    nx = float(value)
+                elif axis == "Y":
+                    ny = float(value)
+            if code in ("G0", "G00"):
+                total += math.hypot(nx - x, ny - y)
+            x, y = nx, ny
+    return total
+
+sizes = ["--width", "10", "--height", "10", "--step", "10"]
+print("mojiplot against mojidxf, 1000 Japanese characters in 20 lines, medians of %d interleaved runs" % runs)
+for label, font in (("GOTHIC (outlines)", os.path.join(bin_dir, "GOTHIC")), ("KST32B (strokes)", "kst32b.lff")):
+    dxf = [os.path.join(bin_dir, "mojidxf"), "--font", font] + sizes + ["--file", text]
+    plot = [os.path.join(bin_dir, "mojiplot"), "--font", font] + sizes + ["--format", "gcode", "--file", text]
+    t_dxf, t_plot = [], []
+    for _ in range(runs):
+        t_dxf.append(run(dxf, os.path.join(work, "plot.dxf")))
+        t_plot.append(run(plot, os.path.join(work, "plot.gcode")))
+    a, b = statistics.median(t_dxf), statistics.median(t_plot)
+    print("  %-18s mojidxf %.4f s (%d bytes)  mojiplot G-code %.4f s (%d bytes)  ratio %.2f" % (
+        label, a, os.path.getsize(os.path.join(work, "plot.dxf")), b,
+        os.path.getsize(os.path.join(work, "plot.gcode")), b / a))
+    one = peak_kb(plot)
+    ten = peak_kb(plot[:-1] + [big])
+    print("  %-18s mojiplot peak RSS %d KiB at 1x, %d KiB at 10x" % ("", one, ten))
+    short = os.path.join(work, "short.gcode")
+    fontorder = os.path.join(work, "font.gcode")
+    run(plot + ["--order", "short"], short)
+    run(plot + ["--order", "font"], fontorder)
+    s, f = travel(short), travel(fontorder)
+    print("  %-18s pen-up travel: --order short %.0f mm, --order font %.0f mm (%.1f %% of it)" % (
+        "", s, f, 100 * s / f))
+EOF
+fi

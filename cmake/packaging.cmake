@@ -23,8 +23,10 @@ jwc_temp.txt, replaces the text items there by the line segments of their
 glyph outlines, or draws a text given on its command line. mojixy writes
 the outline points of a text to standard output. mojidxf writes a text,
 or the text items of an exchange file, as closed outline polylines in a
-DXF file. All draw Shift-JIS text (JIS X 0208 and ASCII) with stroke
-fonts.]=])
+DXF file. mojiplot writes a text as G-code, HPGL or SVG for engravers,
+lasers and plotters. All draw Shift-JIS text (JIS X 0208 and ASCII) with
+stroke fonts; all but mojixy also with line fonts (single strokes, LFF), such
+as the Japanese line font of librecad-data.]=])
 if(MOJI_BUILDS_FONTS)
   string(APPEND CPACK_PACKAGE_DESCRIPTION [=[
  The default fonts GOTHIC and
@@ -48,6 +50,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The line fonts (KST32B, ISO 3098 lettering) that --font NAME.lff finds in
+# /usr/share/librecad/fonts.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS librecad-data)
 # Control files with the modes dpkg-deb gives them (0644, scripts 0755).
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(MOJI_FONT_FILES)

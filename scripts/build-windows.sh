@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds mojicad.exe, mojixy.exe, mojidxf.exe and the tools mojifont.exe
+# Cross-builds mojicad.exe, mojixy.exe, mojidxf.exe, mojiplot.exe and the tools mojifont.exe
 # and mojisvg.exe for 64-bit Windows with Debian's MinGW-w64 compiler (installed
 # when missing) into build-windows/; the .exe files land in
 # build-windows/bin/. mojifont.exe links a static FreeType built from
@@ -27,7 +27,7 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.
   -DFREETYPE_INCLUDE_DIR_ft2build="$ft/include/freetype2" \
   -DFREETYPE_INCLUDE_DIR_freetype2="$ft/include/freetype2" \
   -DHARFBUZZ_LIBRARY="$hb/lib/libharfbuzz.a" -DHARFBUZZ_INCLUDE_DIR="$hb/include/harfbuzz" >/dev/null
-programs=(mojicad mojixy mojidxf mojifont mojisvg)
+programs=(mojicad mojixy mojidxf mojiplot mojifont mojisvg)
 cmake --build build-windows -j "$jobs" --target "${programs[@]}"
 
 # Nothing but Windows' own DLLs may be needed beside them.

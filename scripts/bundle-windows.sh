@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The Windows release bundle, build-windows/moji-windows-VERSION.zip (VERSION:
 # the project's version in CMakeLists.txt): mojicad.exe,
-# mojixy.exe, mojidxf.exe and the tools mojifont.exe and mojisvg.exe
-# (scripts/build-windows.sh), the default fonts GOTHIC and MINCHO (the Linux
-# build's "fonts" target), sample mojicad.cfg and mojixy.cfg, a sample
+# mojixy.exe, mojidxf.exe, mojiplot.exe and the tools mojifont.exe and
+# mojisvg.exe (scripts/build-windows.sh), the default fonts GOTHIC and MINCHO
+# (the Linux build's "fonts" target), the Japanese line font kst32b.lff
+# (Debian's librecad-data) with its licence, sample mojicad.cfg and
+# mojixy.cfg, a sample
 # exchange file jwc_temp.txt with try-mojicad.bat, which runs mojicad.exe on
 # it, INSTALL.txt and the licences (LICENSE.txt, FONTS-LICENSE.txt,
-# FREETYPE-LICENSE.txt, HARFBUZZ-LICENSE.txt, WINPTHREADS-LICENSE.txt), text
+# KST32B-LICENSE.txt, FREETYPE-LICENSE.txt, HARFBUZZ-LICENSE.txt,
+# WINPTHREADS-LICENSE.txt), text
 # files with CR LF line ends. The zip holds the files without a folder around
 # them: unpacked into C:\moji they land in C:\moji itself. They are staged in
 # build-windows/bundle/moji.
@@ -30,7 +33,7 @@ fi
 out=build-windows/bundle
 rm -rf "$out"
 mkdir -p "$out/moji"
-programs=(mojicad.exe mojixy.exe mojidxf.exe mojifont.exe mojisvg.exe)
+programs=(mojicad.exe mojixy.exe mojidxf.exe mojiplot.exe mojifont.exe mojisvg.exe)
 for p in "${programs[@]}"; do
   cp "build-windows/bin/$p" "$out/moji/"
   x86_64-w64-mingw32-strip "$out/moji/$p"
@@ -40,6 +43,16 @@ if [ "$have_fonts" = no ]; then
   exit 1
 fi
 for f in "${fonts[@]}"; do cp "build/bin/$f" "$out/moji/"; done
+# The Japanese line font, as Debian ships it (scripts/install-deps.sh
+# installs librecad-data), byte for byte: a text file the programs read with
+# either line end.
+line_font=/usr/share/librecad/fonts/kst32b.lff
+line_font_copyright=/usr/share/doc/librecad-data/copyright
+if [ ! -f "$line_font" ] || [ ! -f "$line_font_copyright" ] || [ ! -f /usr/share/common-licenses/GPL-2 ]; then
+  echo "bundle-windows: no $line_font with its copyright file (install librecad-data)" >&2
+  exit 1
+fi
+cp "$line_font" "$out/moji/kst32b.lff"
 
 # Text files for Windows: every line ends with CR LF (also where the source
 # has them already).
@@ -50,6 +63,23 @@ crlf() { sed 's/\r$//; s/$/\r/' > "$1"; }
 ft=build-windows/freetype
 crlf "$out/moji/LICENSE.txt" < LICENSE
 crlf "$out/moji/FONTS-LICENSE.txt" < fonts/LICENSE
+# The line font's own header (its makers and licence), the copyright of the
+# Debian package it comes from, and the GNU GPL version 2 it is under.
+{
+  echo "kst32b.lff, the Japanese line font KST32B, comes unchanged from Debian's"
+  echo "package librecad-data $(dpkg-query -W -f '${Version}' librecad-data 2>/dev/null || true)."
+  echo "Its header says:"
+  echo
+  sed -n '/^# Format/,/^# License/p' "$line_font"
+  echo
+  echo "The copyright file of the Debian package (the font's files fall under \"Files: *\"):"
+  echo
+  cat "$line_font_copyright"
+  echo
+  echo "The GNU General Public License, version 2:"
+  echo
+  cat /usr/share/common-licenses/GPL-2
+} | crlf "$out/moji/KST32B-LICENSE.txt"
 crlf "$out/moji/FREETYPE-LICENSE.txt" < "$ft/FTL.TXT"
 crlf "$out/moji/HARFBUZZ-LICENSE.txt" < build-windows/harfbuzz/COPYING  # HarfBuzz is in mojifont.exe too
 # The POSIX threads of MinGW-w64 (winpthreads), which the compiler links
@@ -59,8 +89,8 @@ copyright=/usr/share/doc/mingw-w64-x86-64-dev/copyright
 mingw_version=$(dpkg-query -W -f '${Version}' mingw-w64-x86-64-dev 2>/dev/null || true)
 {
   cat <<TEXT
-The programs (mojicad.exe, mojixy.exe, mojidxf.exe, mojifont.exe and
-mojisvg.exe) contain winpthreads, the POSIX threads library of MinGW-w64,
+The programs (mojicad.exe, mojixy.exe, mojidxf.exe, mojiplot.exe,
+mojifont.exe and mojisvg.exe) contain winpthreads, the POSIX threads library of MinGW-w64,
 linked in statically by the compiler (Debian's mingw-w64 $mingw_version).
 Its copyright and licence notices, from the copyright file of Debian's
 package mingw-w64-x86-64-dev:
@@ -126,16 +156,18 @@ mojicad and mojixy for Windows, version @VERSION@
 mojicad.exe    the CAD text converter, started by the host drawing program
 mojixy.exe     the coordinate dumper
 mojidxf.exe    writes text as outlines in a DXF file
+mojiplot.exe   writes text as G-code, HPGL or SVG for engravers, lasers, plotters
 mojifont.exe   makes stroke fonts from TrueType and OpenType fonts
 mojisvg.exe    draws exchange files and mojixy's output as SVG pictures
 GOTHIC.qs1, GOTHIC.qs2, MINCHO.qs1, MINCHO.qs2   the default stroke fonts
+kst32b.lff     a Japanese line font (single strokes: --font kst32b.lff)
 mojicad.cfg, mojixy.cfg   the settings of mojicad and mojixy (samples)
 jwc_temp.txt     a sample exchange file, as the host writes it
 try-mojicad.bat  runs mojicad.exe on the sample (see "Trying it")
-LICENSE.txt, FONTS-LICENSE.txt, FREETYPE-LICENSE.txt, HARFBUZZ-LICENSE.txt,
-WINPTHREADS-LICENSE.txt   the licences
+LICENSE.txt, FONTS-LICENSE.txt, KST32B-LICENSE.txt, FREETYPE-LICENSE.txt,
+HARFBUZZ-LICENSE.txt, WINPTHREADS-LICENSE.txt   the licences
 
-All five programs are 64-bit console programs and need no DLL beside them.
+All six programs are 64-bit console programs and need no DLL beside them.
 
 Trying it
 ---------
@@ -283,7 +315,19 @@ DEG slants, --angle DEG turns the text, --origin X,Y places it, --layer and
 the current folder or beside mojidxf.exe, by default).
      mojidxf --exchange jwc_temp.txt -o drawing.dxf
 draws the texts of an exchange file as mojicad.exe -C draws them.
+--font kst32b.lff writes the single strokes of the line font beside the
+programs as open polylines, for engraving (--fill is then refused), and
+--fallback FONT draws what the font lacks in another font.
 mojidxf --help lists the options.
+
+mojiplot
+--------
+
+mojiplot.exe writes a text for machines: G-code for engravers and lasers,
+HPGL for pen and cutting plotters, SVG for laser software, from the
+extension of -o (.gcode .nc .ngc .tap, .plt .hpgl .hpg, .svg) or --format:
+     mojiplot --font kst32b.lff -o name.nc --width 5 ABC
+It takes mojidxf's text options; mojiplot --help lists the machine's own.
 
 The tools
 ---------
@@ -310,12 +354,15 @@ mojisvg --help lists its options (--fill, --stroke, --size and more).
 Licences
 --------
 
-LICENSE.txt    mojicad, mojixy, mojidxf, mojifont, mojisvg and their
+LICENSE.txt    mojicad, mojixy, mojidxf, mojiplot, mojifont, mojisvg and their
                documentation:
                the MIT License.
 FONTS-LICENSE.txt   GOTHIC and MINCHO, made from IPA Gothic and IPA
                Mincho: the IPA Font License Agreement v1.0 (in the
                source this is fonts/LICENSE).
+KST32B-LICENSE.txt   kst32b.lff, the line font KST32B from Debian's
+               package librecad-data: the GNU General Public License,
+               version 2 or later (the font file is its own source).
 FREETYPE-LICENSE.txt   mojifont.exe contains FreeType @FT_VERSION@, built
                from Debian's source package freetype @FT_DEBIAN@, which
                is used under the FreeType License (FTL):
@@ -324,7 +371,7 @@ FREETYPE-LICENSE.txt   mojifont.exe contains FreeType @FT_VERSION@, built
 HARFBUZZ-LICENSE.txt   mojifont.exe also contains HarfBuzz, built from
                Debian's source package harfbuzz, which finds the fonts'
                vertical forms; it is used under its "Old MIT" licence.
-WINPTHREADS-LICENSE.txt   all five programs contain winpthreads, the
+WINPTHREADS-LICENSE.txt   all six programs contain winpthreads, the
                POSIX threads library of MinGW-w64, which the compiler
                links in: its copyright and licence notices (the MIT
                License and BSD licences).

@@ -1341,13 +1341,14 @@ protected:
 
 TEST_F(WindowsBundle, HoldsItsFilesWithWindowsLineEnds) {
     // The zip file's folder: the programs, the fonts, the samples and the
-    // licences, nothing else; every text file in CR LF lines.
+    // licences, nothing else; every text file in CR LF lines (the line font
+    // comes as Debian ships it).
     std::vector<std::string> expected = {
-        "mojicad.exe", "mojixy.exe", "mojidxf.exe", "mojifont.exe", "mojisvg.exe",
-        "GOTHIC.qs1", "GOTHIC.qs2", "MINCHO.qs1", "MINCHO.qs2",
+        "mojicad.exe", "mojixy.exe", "mojidxf.exe", "mojiplot.exe", "mojifont.exe", "mojisvg.exe",
+        "GOTHIC.qs1", "GOTHIC.qs2", "MINCHO.qs1", "MINCHO.qs2", "kst32b.lff",
         "mojicad.cfg", "mojixy.cfg", "jwc_temp.txt", "try-mojicad.bat",
-        "INSTALL.txt", "LICENSE.txt", "FONTS-LICENSE.txt", "FREETYPE-LICENSE.txt", "HARFBUZZ-LICENSE.txt",
-        "WINPTHREADS-LICENSE.txt",
+        "INSTALL.txt", "LICENSE.txt", "FONTS-LICENSE.txt", "KST32B-LICENSE.txt", "FREETYPE-LICENSE.txt",
+        "HARFBUZZ-LICENSE.txt", "WINPTHREADS-LICENSE.txt",
     };
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(testing_support::ListDir(kWindowsBinDir), expected);
