@@ -390,13 +390,11 @@ def run(cmd, out):
     return time.perf_counter() - s
 
 def peak_kb(cmd):
-    """The peak resident size of this one run (wait4's own usage)."""
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
-    p.returncode = os.waitstatus_to_exitcode(status)
-    if p.returncode != 0:
-        raise SystemExit("%s: status %d" % (cmd[0], p.returncode))
-    return usage.ru_maxrss
+    """The peak resident size of one run, as GNU time measures it (a process
+    forked from this Python would count Python's own size)."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                       text=True, check=True)
+    return int(r.stderr.strip().splitlines()[-1])
 
 def travel(path):
     """The length of the G0 moves in the plane, from the position before each."""

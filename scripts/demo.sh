@@ -3,13 +3,15 @@
 # fonts GOTHIC and MINCHO from IPA Gothic and IPA Mincho beside them with the
 # two configuration files that name them, then runs mojixy on a Japanese text,
 # mojicad on the sample exchange file, mojisvg on both results, and mojidxf
-# on a text and on the sample exchange file.
+# on a text and on the sample exchange file; mojiplot writes one text as
+# G-code in the line font KST32B (librecad-data) and in GOTHIC, drawn as a
+# toolpath picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build >/dev/null
-cmake --build build -j "$jobs" --target mojicad mojixy mojidxf mojifont mojisvg fonts
+cmake --build build -j "$jobs" --target mojicad mojixy mojidxf mojiplot mojifont mojisvg fonts
 bin=$PWD/build/bin
 out=$PWD/build/demo
 rm -rf "$out"
@@ -46,7 +48,18 @@ for f in "$out/mojidxf.dxf" "$out/mojidxf-exchange.dxf"; do
   polylines=$((polylines + n))
 done
 
+# mojiplot: the same text in single strokes and in outlines, as a mill cuts
+# it; the picture shows the cuts and, dashed, the moves between them.
+LC_ALL=C.UTF-8 "$bin/mojiplot" --font kst32b.lff --width 10 -o "$out/mojiplot-kst32b.gcode" "文字を線に ABC"
+LC_ALL=C.UTF-8 "$bin/mojiplot" --font "$bin/GOTHIC" --width 10 -o "$out/mojiplot-gothic.gcode" "文字を線に ABC"
+for f in "$out/mojiplot-kst32b.gcode" "$out/mojiplot-gothic.gcode"; do
+  grep -q '^G1 X' "$f" || fail "mojiplot cut nothing in $f; it begins: $(head -c 300 "$f")"
+done
+python3 scripts/toolpath_svg.py "$out/mojiplot.svg" "KST32B (kst32b.lff), single strokes" "$out/mojiplot-kst32b.gcode" \
+  "GOTHIC, outlines" "$out/mojiplot-gothic.gcode"
+
 echo "Fonts and configuration files: $bin/{GOTHIC,MINCHO}.qs{1,2}, $bin/mojicad.cfg, $bin/mojixy.cfg"
 echo "mojixy:  $points points in $out/mojixy.txt, picture $out/mojixy.svg"
 echo "mojicad: $records line records in $out/host/jwc_temp.txt, picture $out/mojicad.svg"
 echo "mojidxf: $polylines polylines in $out/mojidxf.dxf and $out/mojidxf-exchange.dxf"
+echo "mojiplot: G-code in $out/mojiplot-kst32b.gcode and $out/mojiplot-gothic.gcode, toolpaths $out/mojiplot.svg"
