@@ -3,30 +3,9 @@
 #include <cstdio>
 
 #include "font/jis_unicode.h"
+#include "util/text.h"
 
 namespace font {
-
-namespace {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-}  // namespace
 
 bool FallbackFont::Lacks(GlyphCode code) {
     if (code != kIdeographicSpace) missing_.insert(code);
@@ -62,7 +41,7 @@ std::string MissingCharactersList(const std::set<GlyphCode>& missing) {
         char32_t cp = UnicodeOfJis(jis);
         if (cp == 0) cp = UnicodeOfExtensionJis(jis);
         if (cp != 0) {
-            AppendUtf8(report, cp);
+            util::AppendUtf8(cp, report);
             report += ' ';
         }
         char number[24];

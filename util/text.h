@@ -43,6 +43,25 @@ inline bool DropByteOrderMark(std::string& bytes) {
     return true;
 }
 
+// Appends the UTF-8 form of the code point cp (at most U+10FFFF).
+inline void AppendUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 // True when text is valid UTF-8 (shortest forms only, no surrogates, at most
 // U+10FFFF) and holds at least one non-ASCII byte: what an editor of today
 // saves, as opposed to Shift-JIS bytes, which are seldom valid UTF-8.

@@ -9,6 +9,7 @@
 #include "font/stroke_font.h"
 #include "platform/platform.h"
 #include "tools/mojifont/vertical.h"
+#include "util/text.h"
 
 namespace mojifont {
 
@@ -105,24 +106,6 @@ private:
 std::uintmax_t SizeOf(const std::string& path) {
     std::uint64_t size = 0;
     return platform::SizeOfFile(path, size) ? size : 0;
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Fills the cells of the writer from the font one by one, keeping the
@@ -224,7 +207,7 @@ std::string DescribeCharacter(const CharacterName& character) {
                   static_cast<unsigned>(lead), static_cast<unsigned>(trail),
                   static_cast<unsigned>(character.codePoint));
     std::string description = text;
-    AppendUtf8(character.codePoint, description);
+    util::AppendUtf8(character.codePoint, description);
     return description;
 }
 
