@@ -76,7 +76,7 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-wine -DMOJI_TESTS=ON -DMOJI_TOOLS=ON -DMOJI_WINDOWS_BIN_DIR="$PWD/$bundle/moji" >/dev/null
 # The Linux programs the tests compare with, mojifont and mojisvg among them.
-cmake --build build-wine -j "$jobs" --target moji_tests mojicad mojixy mojifont mojisvg trig_table
+cmake --build build-wine -j "$jobs" --target moji_tests mojicad mojixy mojidxf mojiplot mojifont mojisvg trig_table
 # One wine server for all the tests, running until they end: with the
 # default, each server quits a few seconds after its last program, and the
 # parallel tests would keep starting new ones while old ones shut down.

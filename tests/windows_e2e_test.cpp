@@ -1547,7 +1547,7 @@ TEST_F(WindowsBundle, MojifontMakesTheSameFontsAsLinux) {
 // The numbers of a slanted or turned text come from util::Sin, util::Cos and
 // util::Atan, correctly rounded on both builds: the files agree byte for
 // byte. Where they do not, the first differing line is named.
-void ExpectSameDxf(const std::string& onLinux, const std::string& onWindows) {
+void ExpectSameLines(const std::string& onLinux, const std::string& onWindows) {
     if (onWindows == onLinux) return;
     std::istringstream a(onLinux);
     std::istringstream b(onWindows);
@@ -1614,7 +1614,7 @@ TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
             options.env = {std::string("LC_ALL=") + run.first};
             const RunResult onWindows = testing_support::RunUnderWine(kWindowsBinDir + "/mojidxf.exe", args, options);
             ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
-            ExpectSameDxf(linuxFile, ReadFile(dir / "windows.dxf"));
+            ExpectSameLines(linuxFile, ReadFile(dir / "windows.dxf"));
         }
     }
 
@@ -1637,7 +1637,7 @@ TEST_F(WindowsBundle, MojidxfWritesTheSameFilesAsLinux) {
         ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
         ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
         // The host's records turn texts by their own directions.
-        ExpectSameDxf(ReadFile(dir / "linux.dxf"), ReadFile(dir / "windows.dxf"));
+        ExpectSameLines(ReadFile(dir / "linux.dxf"), ReadFile(dir / "windows.dxf"));
     }
 }
 
@@ -1717,6 +1717,129 @@ TEST_F(WindowsBundle, ToolsTakeUnicodeArgumentsInEveryCodePage) {
             const std::string size = std::to_string(ReadFile(windows + "/FONT" + ext).size());
             EXPECT_NE(made.errors.find("mojifont: " + name + ": " + size + " bytes\r\n"), std::string::npos)
                 << made.errors;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- mojiplot
+
+// Text of a message of the Windows programs as the Linux build writes it:
+// code page 932 back in UTF-8 (an IBM extension as its twin, whose
+// character is the same), every CR LF as LF.
+std::string MessageInUtf8(const std::string& cp932) {
+    std::string out;
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(cp932[i]);
+        if (b == '\r' && i + 1 < cp932.size() && cp932[i + 1] == '\n') continue;
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        if (!font::IsLeadByte(b) || i + 1 == cp932.size()) return "(not code page 932) " + cp932;
+        std::uint16_t pair = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(cp932[++i]));
+        if (const std::uint16_t twin = font::IbmExtensionTwin(pair)) pair = twin;
+        const std::uint16_t jis = font::SjisToJis(pair);
+        char32_t cp = font::UnicodeOfJis(jis);
+        if (cp == 0) cp = font::UnicodeOfExtensionJis(jis);
+        if (cp == 0) return "(not code page 932) " + cp932;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+// The bundle's mojiplot.exe and the Linux build's mojiplot on the same texts
+// and options, in the bundle's GOTHIC and in its line font kst32b.lff, each
+// named by its path on either side: the same G-code (mill and laser), HPGL
+// and SVG file byte for byte, but for the G-code's comment that names the
+// font; texts in UTF-8, and on Windows as code page 932 with --sjis. A
+// character the line font lacks draws nothing on both and is reported on
+// both alike: the programs write their messages in code page 932 whatever
+// Wine's ANSI code page, and the report is compared whole, in UTF-8 (code
+// page 932 has two codes of 﨑, either reads back as the same character).
+TEST_F(WindowsBundle, MojiplotWritesTheSameFilesAsLinux) {
+    struct Format {
+        const char* extension;
+        const char* cut;     // in a file that cuts or draws
+        const char* ending;  // the file's last line
+    };
+    const Format gcode{".gcode", "\nG1 X", "M2\n"};
+    const Format hpgl{".plt", "PD", "PU;SP0;\n"};
+    const Format svg{".svg", "<path ", "</svg>\n"};
+    struct Case {
+        const char* name;
+        Format format;
+        bool lineFont;  // kst32b.lff, else GOTHIC
+        std::vector<std::string> options;
+        std::vector<std::string> texts;  // UTF-8
+        std::string missing = "";        // the characters the font lacks, as Linux lists them
+    };
+    const std::string kanjiKana = ForWine("\x8A\xBF\x8E\x9A\x82\xA9\x82\xC8\x83\x4A\x83\x69" "ABC12");  // 漢字かなカナABC12
+    const std::string vertical = ForWine(
+        "\x8F\x63\x8F\x91\x82\xAB\x81\x75\x83\x65\x83\x4C\x83\x58\x83\x67\x81\x76\x81\x5B\x81\x42");  // 縦書き「テキスト」ー。
+    const std::string saki = "\xe6\xbc\xa2\xef\xa8\x91" "A";  // 漢﨑A: kst32b.lff lacks 﨑
+    const std::string kst32b = kWindowsBinDir + "/kst32b.lff";
+    const Case cases[] = {
+        {"G-code, mill with the spindle, horizontal, GOTHIC", gcode, false,
+         {"--spindle", "12000", "--width", "5", "--height", "6", "--step", "5.5", "--origin", "10,20"}, {kanjiKana}},
+        {"G-code, laser, vertical and slanted, line font", gcode, true,
+         {"--machine", "laser", "--power", "800", "--feed", "1500", "--vertical", "--pitch", "-20", "--width", "7"},
+         {vertical}},
+        {"HPGL, turned, two lines, the font's order, line font", hpgl, true,
+         {"--angle", "30", "--height", "12", "--order", "font"}, {kanjiKana, vertical}},
+        {"HPGL, vertical and slanted, GOTHIC", hpgl, false, {"--vertical", "--pitch", "15"}, {vertical}},
+        {"SVG, filled, turned, two lines centred, GOTHIC", svg, false,
+         {"--fill", "--angle", "-45", "--align", "center", "--valign", "middle", "--origin", "3,-4"},
+         {kanjiKana, vertical}},
+        {"SVG, horizontal, line font", svg, true, {"--width", "4", "--origin", "-3,2.5"}, {kanjiKana}},
+        {"HPGL, a character the line font lacks", hpgl, true, {}, {saki}, "\xef\xa8\x91 (JIS 0x7975)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunOptions options;
+        options.captureStderr = true;
+        const std::string font = c.lineFont ? kst32b : kWindowsBinDir + "/GOTHIC";
+        const std::string output = std::string("out") + c.format.extension;
+
+        std::vector<std::string> args = {"--font", font, "-o", dir / ("linux" + output)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), c.texts.begin(), c.texts.end());
+        options.env = {"LC_ALL=C.UTF-8"};
+        const RunResult onLinux = testing_support::Run(MOJIPLOT_PATH, args, options);
+        ASSERT_EQ(onLinux.status, 0) << onLinux.errors;
+        ASSERT_EQ(onLinux.errors,
+                  c.missing.empty() ? "" : "mojiplot: " + font + " has no glyph for 1 character: " + c.missing + "\n");
+        const std::string linuxFile = ReadFile(dir / ("linux" + output));
+        ASSERT_NE(linuxFile.find(c.format.cut), std::string::npos) << "nothing cut or drawn";
+        const std::string ending = c.format.ending;
+        ASSERT_GE(linuxFile.size(), ending.size());
+        ASSERT_EQ(linuxFile.substr(linuxFile.size() - ending.size()), ending) << "not a whole file";
+        // What Windows writes: the G-code's header names the font as the
+        // Windows program was given it.
+        std::string expected = linuxFile;
+        if (std::string(c.format.extension) == gcode.extension) {
+            const std::string named = "(font " + font + ")\n";
+            const std::size_t at = expected.find(named);
+            ASSERT_NE(at, std::string::npos) << "the G-code names no font";
+            expected.replace(at, named.size(), "(font " + OnDriveZ(font) + ")\n");
+        }
+
+        const std::pair<const char*, bool> runs[] = {
+            {kJapaneseLocale, true}, {kJapaneseLocale, false}, {kWesternLocale, false}};
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(run.first) + (run.second ? ", --sjis" : ""));
+            args = {"--font", OnDriveZ(font), "-o", OnDriveZ(dir / ("windows" + output))};
+            if (run.second) args.push_back("--sjis");
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), c.texts.begin(), c.texts.end());
+            options.env = {std::string("LC_ALL=") + run.first};
+            const RunResult onWindows = testing_support::RunUnderWine(kWindowsBinDir + "/mojiplot.exe", args, options);
+            ASSERT_EQ(onWindows.status, 0) << onWindows.errors;
+            std::string errors = MessageInUtf8(onWindows.errors);
+            const std::size_t at = errors.find(OnDriveZ(font));
+            if (at != std::string::npos) errors.replace(at, OnDriveZ(font).size(), font);
+            EXPECT_EQ(errors, onLinux.errors) << onWindows.errors;
+            ExpectSameLines(expected, ReadFile(dir / ("windows" + output)));
         }
     }
 }
