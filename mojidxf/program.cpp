@@ -16,6 +16,7 @@
 #include "util/files.h"
 #include "util/run_stop.h"
 #include "writers/dxf.h"
+#include "writers/glyph_collector.h"
 #include "writers/paths.h"
 
 namespace mojidxf {
@@ -81,44 +82,27 @@ Options ReadOptions(const std::vector<std::string>& args) {
     return o;
 }
 
-// Collects each glyph's placed contours, and whether each is closed, for the
-// document; the contours' room is kept from glyph to glyph.
-class GlyphCollector : public layout::PlacedSink {
+// Hands each glyph to the document; a line font's strokes that continue one
+// another as one polyline.
+class GlyphCollector : public writers::GlyphCollector {
 public:
     explicit GlyphCollector(DxfDocument& document) : document_(document) {}
-    void ContourStart(layout::Point p) override {
-        if (used_ == contours_.size()) contours_.emplace_back();
-        contours_[used_++].clear();
-        Add(p);
-    }
-    void ContourPoint(layout::Point p) override { Add(p); }
-    void ContourEnd(font::ContourKind kind) override { closed_.push_back(kind == font::ContourKind::kClosed); }
-    void GlyphEnd() override {
-        if (used_ != 0 && std::find(closed_.begin(), closed_.end(), false) != closed_.end()) {
-            // A line font's strokes: those that continue one another as one
-            // polyline.
-            strokes_.clear();
-            for (std::size_t k = 0; k < used_; ++k) strokes_.contours.push_back(std::move(contours_[k]));
-            strokes_.closed = closed_;
-            writers::JoinStrokes(strokes_);
-            document_.AddGlyph(strokes_.contours, strokes_.closed);
-        } else if (used_ != 0) {
-            document_.AddGlyph(contours_.data(), used_, closed_);
-        }
-        used_ = 0;
-        closed_.clear();
-    }
 
 private:
-    // As the line records do: a point beyond the real type's range ends the
-    // run with run-time error 205.
-    void Add(layout::Point p) { contours_[used_ - 1].push_back({util::InRealRange(p.x), util::InRealRange(p.y)}); }
+    void OnGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed) override {
+        if (std::find(closed.begin(), closed.end(), false) == closed.end()) {
+            document_.AddGlyph(contours, count, closed);
+            return;
+        }
+        strokes_.clear();
+        for (std::size_t k = 0; k < count; ++k) strokes_.contours.push_back(std::move(contours[k]));
+        strokes_.closed = closed;
+        writers::JoinStrokes(strokes_);
+        document_.AddGlyph(strokes_.contours, strokes_.closed);
+    }
 
     DxfDocument& document_;
-    std::vector<Contour> contours_;
-    std::size_t used_ = 0;  // contours of the glyph being laid out
-    std::vector<bool> closed_;
-    writers::GlyphPaths strokes_;  // a glyph with open contours, joined
+    writers::GlyphPaths strokes_;
 };
 
 int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {

@@ -14,6 +14,7 @@
 #include "util/program.h"
 #include "util/run_stop.h"
 #include "writers/gcode.h"
+#include "writers/glyph_collector.h"
 #include "writers/hpgl.h"
 #include "writers/paths.h"
 #include "writers/picture.h"
@@ -204,32 +205,15 @@ public:
     writers::Box box;
 };
 
-// Collects one glyph's paths, joins its strokes, orders them from where the
-// pen stands and hands them to the writer; the paths' room is kept from
-// glyph to glyph, nothing of a glyph after it.
-class GlyphFeeder : public layout::PlacedSink {
+// Joins each glyph's strokes, orders its paths from where the pen stands and
+// hands them to the writer; nothing of a glyph is kept after it.
+class GlyphFeeder : public writers::GlyphCollector {
 public:
     GlyphFeeder(writers::PlotWriter& writer, writers::PathOrder order) : writer_(writer), order_(order) {}
 
-    void ContourStart(layout::Point p) override {
-        if (used_ == room_.size()) room_.emplace_back();
-        room_[used_++].clear();
-        Add(p);
-    }
-    void ContourPoint(layout::Point p) override { Add(p); }
-    void ContourEnd(font::ContourKind kind) override { closed_.push_back(kind == font::ContourKind::kClosed); }
     void GlyphEnd() override {
         Start();
-        if (used_ == 0) return;
-        glyph_.clear();
-        for (std::size_t k = 0; k < used_; ++k) glyph_.contours.push_back(std::move(room_[k]));
-        glyph_.closed = closed_;
-        writers::JoinStrokes(glyph_);
-        writers::OrderPaths(glyph_, order_, pen_);
-        writer_.Glyph(glyph_);
-        for (std::size_t k = 0; k < glyph_.size(); ++k) room_[k] = std::move(glyph_.contours[k]);
-        used_ = 0;
-        closed_.clear();
+        writers::GlyphCollector::GlyphEnd();
     }
     // After the last glyph.
     void Finish() {
@@ -238,7 +222,16 @@ public:
     }
 
 private:
-    void Add(layout::Point p) { room_[used_ - 1].push_back(InRange(p)); }
+    void OnGlyph(writers::Contour* contours, std::size_t count, const std::vector<bool>& closed) override {
+        glyph_.clear();
+        for (std::size_t k = 0; k < count; ++k) glyph_.contours.push_back(std::move(contours[k]));
+        glyph_.closed = closed;
+        writers::JoinStrokes(glyph_);
+        writers::OrderPaths(glyph_, order_, pen_);
+        writer_.Glyph(glyph_);
+        // The room goes back for the next glyph (joining leaves fewer).
+        for (std::size_t k = 0; k < glyph_.size(); ++k) contours[k] = std::move(glyph_.contours[k]);
+    }
     // The file's start, once the layout has begun (after the fonts' usage
     // errors).
     void Start() {
@@ -249,9 +242,6 @@ private:
     writers::PlotWriter& writer_;
     writers::PathOrder order_;
     layout::Point pen_;  // the drawing's origin before the first glyph
-    std::vector<writers::Contour> room_;
-    std::size_t used_ = 0;  // paths of the glyph being laid out
-    std::vector<bool> closed_;
     writers::GlyphPaths glyph_;
     bool started_ = false;
 };
