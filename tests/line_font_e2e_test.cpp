@@ -3,6 +3,8 @@
 // polylines with strokes that continue one another joined, --fallback and
 // the report of missing characters, and the refusals (mojidxf --fill,
 // mojixy).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +130,33 @@ TEST_F(LineFontRun, MojicadTellsTheHostOfALineFontThatIsNotThere) {
     EXPECT_NE(r.errors.find("line font none.lff not found"), std::string::npos) << r.errors;
     EXPECT_EQ(ExchangeLeftovers(dir_.path()), std::vector<std::string>{});
     EXPECT_FALSE(testing_support::PathExists(dir_ / "jwc_temp.$$$"));
+}
+
+TEST_F(LineFontRun, ALineFontThatCannotBeReadStopsTheRunKeepingTheHostsLines) {
+    // A file beyond the 64 MiB a line font may have (sparse: it takes no
+    // room): mojicad ends with run-time error 100, the host's lines kept in
+    // jwc_temp.$$$ behind the placeholder, and the next run, with a font
+    // that reads, converts them; mojidxf says which file and why.
+    const std::string host = CrLf({"ch 0 0 1 0 \"" + kOne});
+    WriteFile(dir_ / "huge.lff", "");
+    ASSERT_EQ(::truncate((dir_ / "huge.lff").c_str(), 65 << 20), 0);
+    WriteFile(dir_ / "mojicad.cfg", "huge.lff\r\nline.lff\r\n");
+    WriteFile(dir_ / "jwc_temp.txt", host);
+    const auto stopped = Run(dir_ / "mojicad", {"-C"});
+    EXPECT_EQ(stopped.status, 100);
+    EXPECT_EQ(stopped.output, kBanner + "Runtime error 100 at 0001:0030.\r\n");
+    EXPECT_TRUE(IsPlaceholderLine(ReadFile(dir_ / "jwc_temp.txt"))) << ReadFile(dir_ / "jwc_temp.txt");
+    EXPECT_EQ(ReadFile(dir_ / "jwc_temp.$$$"), host);
+
+    const auto next = Run(dir_ / "mojicad", {"-F1", "-C"});
+    EXPECT_EQ(next.status, 0) << next.errors;
+    EXPECT_EQ(Records(), std::vector<std::string>{kOneARecords[0]});
+    EXPECT_FALSE(testing_support::PathExists(dir_ / "jwc_temp.$$$"));
+
+    const auto dxf = Run(MOJIDXF_PATH, {"--font", "huge.lff", "A"});
+    EXPECT_EQ(dxf.status, 100);
+    EXPECT_EQ(dxf.output, "");
+    EXPECT_NE(dxf.errors.find("huge.lff: beyond 64 MiB, too large for a line font"), std::string::npos) << dxf.errors;
 }
 
 TEST_F(LineFontRun, MojidxfWritesOpenPolylinesWithContinuingStrokesJoined) {
