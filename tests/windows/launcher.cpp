@@ -20,7 +20,10 @@
 //       the tests' programs come and go.
 //
 // All run PROGRAM in the current directory. The launcher's own failures end
-// it with status 120 and a line on standard error.
+// it with status 120 and a line on standard error. Wine now and then refuses
+// to start a process with ERROR_INTERNAL_ERROR while its services are busy
+// (seen on a loaded machine): the child has run nothing then, so the start
+// is tried again a few times, each retry said on standard error.
 //
 // The event is raised as the system raises one: a new thread of the program
 // runs the routine that calls its control handlers, with the event as the
@@ -60,6 +63,25 @@ std::wstring CommandLine(int argc, wchar_t** argv, int first) {
     return line;
 }
 
+// CreateProcessW for the command line, tried again where Wine refuses it
+// with ERROR_INTERNAL_ERROR.
+bool Start(std::wstring line, DWORD flags, PROCESS_INFORMATION& child) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        child = {};
+        if (::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &child)) {
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts) return false;
+        std::fwprintf(stderr, L"launcher: CreateProcessW refused (error %lu), trying again\n", error);
+        ::Sleep(500);
+        ::SetLastError(error);
+    }
+}
+
 int ExitStatusOf(HANDLE process) {
     ::WaitForSingleObject(process, INFINITE);
     DWORD status = 0;
@@ -69,14 +91,8 @@ int ExitStatusOf(HANDLE process) {
 
 int Detached(int argc, wchar_t** argv) {
     if (argc < 3) return Fail(L"usage: launcher detached PROGRAM ARGS...; the call");
-    std::wstring line = CommandLine(argc, argv, 2);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
-                          &child)) {
-        return Fail(L"CreateProcessW");
-    }
+    if (!Start(CommandLine(argc, argv, 2), DETACHED_PROCESS, child)) return Fail(L"CreateProcessW");
     ::CloseHandle(child.hThread);
     const int status = ExitStatusOf(child.hProcess);
     ::CloseHandle(child.hProcess);
@@ -95,13 +111,8 @@ int Event(int argc, wchar_t** argv) {
         if (routine != nullptr) break;
     }
     if (routine == nullptr) return Fail(L"finding CtrlRoutine");
-    std::wstring line = CommandLine(argc, argv, 4);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
-        return Fail(L"CreateProcessW");
-    }
+    if (!Start(CommandLine(argc, argv, 4), 0, child)) return Fail(L"CreateProcessW");
     ::CloseHandle(child.hThread);
     // Asked every 10 milliseconds until the program ends by itself or a
     // minute has passed.
@@ -129,11 +140,8 @@ int Holding(int argc, wchar_t** argv) {
     HANDLE held = ::CreateFileW(argv[2], GENERIC_READ | DELETE, 0, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (held == INVALID_HANDLE_VALUE) return Fail(L"CreateFileW");
-    std::wstring line = CommandLine(argc, argv, 3);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION child = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+    if (!Start(CommandLine(argc, argv, 3), 0, child)) {
         ::CloseHandle(held);
         return Fail(L"CreateProcessW");
     }
