@@ -21,6 +21,11 @@ util::OrderedMapShape Shape(int workers) {
     shape.slots = static_cast<std::size_t>(4 * workers);
     shape.blocks = 64;
     shape.blockSize = 1 << 15;
+    // The blocks whose lines wait in the output buffer to be written from
+    // where they lie: an output buffer's worth of the usual pieces (a batch
+    // of texts, about kBatchBytes) and a few more; beyond that, the lines
+    // of a block are copied into the buffer as those of small pieces are.
+    shape.kept = 20;
     return shape;
 }
 
@@ -53,7 +58,10 @@ CopyPipeline::CopyPipeline(util::OutputBuffer& out, const std::string& fontBase,
 }
 
 CopyPipeline::~CopyPipeline() {
-    // The workers stop first: they use the items and their own fonts.
+    // The output buffer copies what it still holds of the blocks, which go
+    // with the map; the workers stop first: they use the items and their
+    // own fonts.
+    out_.CopyShared();
     map_.reset();
 }
 
@@ -98,6 +106,14 @@ void CopyPipeline::Finish() {
     map_->Finish();
 }
 
+void CopyPipeline::ReleaseWritten() {
+    std::size_t written = 0;
+    while (written < keptWriteOuts_.size() && keptWriteOuts_[written] < out_.WriteOuts()) ++written;
+    if (written == 0) return;
+    map_->ReleaseKept(written);
+    keptWriteOuts_.erase(keptWriteOuts_.begin(), keptWriteOuts_.begin() + static_cast<std::ptrdiff_t>(written));
+}
+
 void CopyPipeline::Transform(int worker, std::size_t slot, util::BlockOutput& out) {
     Worker& w = *workers_[static_cast<std::size_t>(worker)];
     const Item& item = items_[slot];
@@ -132,15 +148,27 @@ void CopyPipeline::Pass(std::size_t, const char* data, std::size_t size) {
         out_.Append(std::string_view(partial_, kLineRecordSize));
         partialSize_ = 0;
     }
+    // The whole lines of a large piece are written from the block, which
+    // then stays until they are written out.
+    const bool shared = size >= kLeastShared && map_->KeepPassed();
     while (size >= kLineRecordSize) {
         const std::size_t lines = std::max<std::size_t>(
             std::min(out_.FreeSpace() / kLineRecordSize, size / kLineRecordSize), 1);
-        out_.Append(std::string_view(data, lines * kLineRecordSize));
+        const std::string_view whole(data, lines * kLineRecordSize);
+        if (shared) {
+            out_.AppendShared(whole);
+        } else {
+            out_.Append(whole);
+        }
         data += lines * kLineRecordSize;
         size -= lines * kLineRecordSize;
     }
     std::memcpy(partial_, data, size);
     partialSize_ = size;
+    // Released after the write-outs that wrote their lines; this block's
+    // own as one write-out after now.
+    ReleaseWritten();
+    if (shared) keptWriteOuts_.push_back(out_.WriteOuts());
 }
 
 void CopyPipeline::Passed(std::size_t slot) {

@@ -4,7 +4,8 @@
 // line records with its own font reader; everything goes into the exchange
 // file strictly in record order, the records written back included, through
 // the session's own output buffer, line by line as a single thread appends
-// them. So the result is the same byte for byte, and a stop (run-time error,
+// them (the lines of a large block written from the block itself, without a
+// copy, at the same places). So the result is the same byte for byte, and a stop (run-time error,
 // a font file that cannot be opened) ends the run at the same record with
 // the same bytes written before it.
 #pragma once
@@ -77,6 +78,8 @@ private:
 
     // Hands the texts gathered so far over, if any.
     void HandOverTexts();
+    // Gives the map back the kept blocks whose lines are written out.
+    void ReleaseWritten();
 
     void Transform(int worker, std::size_t slot, util::BlockOutput& out) override;
     void Pass(std::size_t slot, const char* data, std::size_t size) override;
@@ -94,6 +97,11 @@ private:
     // A line record split between two blocks: its first part.
     char partial_[kLineRecordSize];
     std::size_t partialSize_ = 0;
+    // A piece of a block this large or more is written from the block.
+    static constexpr std::size_t kLeastShared = 1 << 11;
+    // Per kept block, longest kept first: the output buffer's write-outs
+    // before its last lines went out (WriteOuts()).
+    std::vector<std::uint64_t> keptWriteOuts_;
     // Last: its workers stop before what they use goes.
     std::unique_ptr<util::OrderedMap> map_;
 };

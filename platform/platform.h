@@ -79,6 +79,15 @@ public:
     // Writes all bytes or fails; a short write counts as failed with the
     // "disk full" error (see LastErrorNumber).
     bool WriteAll(const void* data, std::size_t size);
+    // Bytes that lie in several places, written one after another.
+    struct Bytes {
+        const void* data;
+        std::size_t size;
+    };
+    // WriteAll of the pieces one after another, as one write where the
+    // system can gather them (POSIX: writev, from where they lie, without a
+    // copy); elsewhere each piece in turn.
+    bool WriteAllGathered(const Bytes* pieces, std::size_t count);
     // Starts writing the given range of what was written to the disk and
     // returns without waiting for it, so that a later Sync has less left to
     // do (Linux); elsewhere, and for what is no file on a disk, nothing to
@@ -350,6 +359,9 @@ void RemoveInterruptCleanup(int slot);
 // the main thread alone, whose handler then never runs while that thread
 // changes what it removes.
 void StartThreadsWithoutInterrupts(const std::function<void()>& start);
+
+// The processors this process may run on (its affinity), at least 1.
+unsigned UsableProcessors();
 // The file whose content an interrupt replaces by bytes (the exchange's
 // placeholder, which then says that the run was interrupted); empty path:
 // none.

@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -247,6 +249,44 @@ bool File::WriteAll(const void* data, std::size_t size) {
         }
         p += n;
         size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::WriteAllGathered(const Bytes* pieces, std::size_t count) {
+    if (discarding_) return true;
+    // At most this many pieces go into one call.
+    constexpr std::size_t kMostPieces = 64;
+    iovec vector[kMostPieces];
+    std::size_t next = 0;      // the first piece not in vector yet
+    std::size_t skipped = 0;   // of the first piece in vector, bytes written already
+    while (next < count) {
+        std::size_t n = 0;
+        for (std::size_t i = next; i < count && n < kMostPieces; ++i) {
+            const std::size_t skip = i == next ? skipped : 0;
+            if (pieces[i].size == skip) continue;
+            vector[n].iov_base = const_cast<char*>(static_cast<const char*>(pieces[i].data) + skip);
+            vector[n].iov_len = pieces[i].size - skip;
+            ++n;
+        }
+        if (n == 0) return true;
+        ssize_t written = ::writev(static_cast<int>(handle_), vector, static_cast<int>(n));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        // Past the pieces written whole; into the one written in part.
+        std::size_t left = static_cast<std::size_t>(written);
+        while (next < count && left >= pieces[next].size - skipped) {
+            left -= pieces[next].size - skipped;
+            skipped = 0;
+            ++next;
+        }
+        skipped += left;
     }
     return true;
 }
@@ -944,6 +984,18 @@ void RemoveInterruptCleanup(int slot) {
     if (slot < 0 || slot >= kCleanupSlots) return;
     InterruptsHeld held;
     gCleanupUsed[slot] = 0;
+}
+
+unsigned UsableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+#endif
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 void StartThreadsWithoutInterrupts(const std::function<void()>& start) {

@@ -347,6 +347,15 @@ bool File::WriteAll(const void* data, std::size_t size) {
     return true;
 }
 
+// WriteFileGather takes only whole pages of a file opened without its
+// cache: each piece is written in turn.
+bool File::WriteAllGathered(const Bytes* pieces, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!WriteAll(pieces[i].data, pieces[i].size)) return false;
+    }
+    return true;
+}
+
 // The system writes a file back by itself; nothing to start here.
 bool File::StartWriteBack(std::uint64_t, std::uint64_t) { return true; }
 
@@ -1064,6 +1073,20 @@ void RemoveInterruptCleanup(int slot) {
 // The handler has a thread of its own and waits for the lock: no thread
 // needs to keep interrupts away.
 void StartThreadsWithoutInterrupts(const std::function<void()>& start) { start(); }
+
+unsigned UsableProcessors() {
+    DWORD_PTR process = 0, system = 0;
+    unsigned count = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) {
+        for (; process != 0; process &= process - 1) ++count;
+    }
+    if (count == 0) {
+        SYSTEM_INFO info;
+        ::GetSystemInfo(&info);
+        count = info.dwNumberOfProcessors;
+    }
+    return count > 0 ? count : 1u;
+}
 
 void SetInterruptMessage(const std::string& path, const std::string& bytes) {
     const std::wstring wide = Wide(path);

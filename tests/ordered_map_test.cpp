@@ -2,11 +2,14 @@
 // after random delays, must come out whole and in order, with any number of
 // workers, slots and blocks; a stop comes out at its item's turn, after the
 // bytes before it and nothing after it; a stop on the caller's side ends the
-// passing on; a single item far larger than the pool goes through the pool.
+// passing on; a single item far larger than the pool goes through the pool;
+// blocks the caller keeps stay untouched until it gives them back, and the
+// map still never stalls.
 #include "util/ordered_map.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +94,7 @@ public:
         EXPECT_TRUE(items_[slot].transform);
         EXPECT_GT(size, 0u);
         blocksSeen.insert(data);
+        if (keeper != nullptr) Keep(data, size);
         if (passed.size() + size > callerStopAfter) {
             passed.append(data, callerStopAfter - passed.size());
             throw CallerStop();
@@ -105,6 +109,30 @@ public:
         passedIds.push_back(item.id);
     }
 
+    // With keeper: every other block passed is kept, up to as many as the
+    // map allows, and the kept ones are given back a random number at a
+    // time, each checked to hold still what it held when it was passed.
+    void Keep(const char* data, std::size_t size) {
+        if (keepTurn_++ % 2 == 0) {
+            const bool allowed = kept_.size() < keptMost;
+            EXPECT_EQ(keeper->KeepPassed(), allowed);
+            if (allowed) kept_.push_back({data, std::string(data, size)});
+            mostKept = std::max(mostKept, kept_.size());
+        }
+        if (keepTurn_ % 5 == 0) ReleaseKept(keepTurn_ % 3 == 0 ? kept_.size() : 1);
+    }
+    void ReleaseKept(std::size_t count) {
+        count = std::min(count, kept_.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(std::string(kept_[i].first, kept_[i].second.size()), kept_[i].second);
+        }
+        keeper->ReleaseKept(count);
+        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    util::OrderedMap* keeper = nullptr;
+    std::size_t keptMost = 0;
+    std::size_t mostKept = 0;
+
     std::string passed;
     std::vector<int> passedIds;
     std::set<const char*> blocksSeen;
@@ -113,6 +141,8 @@ public:
 private:
     std::vector<TestItem> items_;
     std::thread::id caller_;
+    std::vector<std::pair<const char*, std::string>> kept_;
+    unsigned keepTurn_ = 0;
 
     template <typename Body>
     friend void WithinAMinute(TestStage&, Body);
@@ -236,6 +266,39 @@ TEST(OrderedMap, OneItemFarLargerThanThePool) {
             EXPECT_EQ(stage.passed, Serial(items));
             EXPECT_LE(stage.blocksSeen.size(), s.blocks);
         }
+    }
+}
+
+TEST(OrderedMap, BlocksTheCallerKeepsStayAsTheyWere) {
+    // The caller keeps blocks and gives them back late: a worker must never
+    // write into a kept block, and the item in turn must still find a block
+    // (a map that stalls ends the test run). Small pools, where the kept
+    // blocks are most of them.
+    struct KeepShape {
+        Shape shape;
+        std::size_t kept;
+    };
+    const KeepShape shapes[] = {
+        {{"one worker, two blocks, one kept", 1, 4, 2, 64}, 1},
+        {{"two workers, four blocks, three kept", 2, 8, 4, 7}, 3},
+        {{"eight workers, eight blocks, five kept", 8, 16, 8, 100}, 5},
+        {{"eight workers, one slot, more kept than blocks", 8, 1, 3, 1000}, 9},
+    };
+    for (const KeepShape& k : shapes) {
+        SCOPED_TRACE(k.shape.name);
+        const std::vector<TestItem> items = RandomItems(static_cast<unsigned>(k.shape.blocks + k.kept), 300, 3000, 100);
+        TestStage stage(k.shape.slots);
+        util::OrderedMapShape shape = MapShape(k.shape);
+        shape.kept = k.kept;
+        stage.keptMost = std::min(k.kept, k.shape.blocks - 1);
+        WithinAMinute(stage, [&] {
+            util::OrderedMap map(shape, stage);
+            stage.keeper = &map;
+            RunItems(map, stage, items);
+            stage.ReleaseKept(static_cast<std::size_t>(-1));
+        });
+        EXPECT_EQ(stage.passed, Serial(items));
+        EXPECT_EQ(stage.mostKept, stage.keptMost);
     }
 }
 

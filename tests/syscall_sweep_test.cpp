@@ -40,6 +40,7 @@
 #include "mojicad/copy_mode.h"
 #include "tests/fixtures.h"
 #include "tests/test_support.h"
+#include "util/text_file.h"
 
 using namespace fixtures;
 using testing_support::ListDir;
@@ -256,6 +257,7 @@ struct Subject {
     std::vector<std::string> args;
     RunOptions options;
     bool strided = false;  // a subset of the invocations of calls made often (not with MOJI_FULL_SWEEP)
+    std::set<std::string> only;  // the calls swept; empty: all
     std::function<void()> prepare;
     std::function<Verdict(const RunResult&, const Fault*)> judge;
 };
@@ -274,6 +276,8 @@ std::string Selection(int blocks) {
 }
 
 constexpr int kSelectionBlocks = 20;
+// Enough for a result of more than three output blocks.
+constexpr int kSeveralBlocksOfTexts = 900;
 
 class SyscallSweep : public InstalledPrograms {
 protected:
@@ -352,6 +356,7 @@ protected:
         std::vector<Fault> faults;
         int swept = 0;
         for (const auto& call : calls) {
+            if (!s.only.empty() && s.only.count(call.first) == 0) continue;
             const std::vector<int> invocations = Invocations(call.second, strided);
             swept += static_cast<int>(invocations.size());
             for (int nth : invocations) {
@@ -547,26 +552,39 @@ protected:
     std::string strace_;
 };
 
-// Copy mode with one worker (the converter alone) and four: an exchange
+// Copy mode with one worker (the converter alone), two and eight: an exchange
 // file with more texts than the converter draws before its workers start.
 class SyscallSweepCopyMode : public SyscallSweep, public ::testing::WithParamInterface<int> {
 protected:
-    Subject CopyMode() {
+    Subject CopyMode(int blocks = kSelectionBlocks) {
         const int workers = GetParam();
-        EXPECT_GT(2 * kSelectionBlocks, mojicad::kSerialTexts);
-        Subject s = Converter("mojicad -C1, " + std::to_string(workers) + (workers == 1 ? " worker" : " workers"),
-                              Selection(kSelectionBlocks), {"-C1"}, workers);
+        EXPECT_GT(2 * blocks, mojicad::kSerialTexts);
+        Subject s = Converter("mojicad -C1, " + std::to_string(workers) + (workers == 1 ? " worker" : " workers") +
+                                  (blocks == kSelectionBlocks ? "" : ", " + std::to_string(2 * blocks) + " texts"),
+                              Selection(blocks), {"-C1"}, workers);
         s.strided = true;
         return s;
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Workers, SyscallSweepCopyMode, ::testing::Values(1, 4),
+INSTANTIATE_TEST_SUITE_P(Workers, SyscallSweepCopyMode, ::testing::Values(1, 2, 8),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 TEST_P(SyscallSweepCopyMode, ErrorAtEveryCall) {
     const Subject s = CopyMode();
     if (HasFailure()) return;
+    Sweep(s, false);
+}
+
+TEST_P(SyscallSweepCopyMode, ErrorAtEveryCallOverSeveralOutputBlocks) {
+    // A result of several output blocks: the workers' lines go out from
+    // their own blocks in gathered writes, each of which the sweep fails,
+    // as it fails every call that writes the result (the other calls are
+    // those of the smaller run above).
+    Subject s = CopyMode(kSeveralBlocksOfTexts);
+    if (HasFailure()) return;
+    s.only = {"write", "writev", "sync_file_range", "fsync", "fdatasync"};
+    ASSERT_GT(ReadFile(Work("jwc_temp.txt")).size(), 3 * util::kOutputBlock);
     Sweep(s, false);
 }
 

@@ -266,6 +266,79 @@ TEST(OutputBuffer, WritesNothingBeforeAWholeBlock) {
     EXPECT_EQ(size(), appended + 72);
 }
 
+TEST(OutputBuffer, SharedBytesGoOutWhereAppendedOnesWould) {
+    // The same appends, once copied (Append) and once shared (AppendShared,
+    // the buffer's own bytes between them): after every append the file
+    // holds as much as the copying buffer's, and in the end the same bytes.
+    // Then the shared source is overwritten after CopyShared: the buffer must
+    // hold its own copy by then.
+    struct Step {
+        bool shared;
+        std::string bytes;
+    };
+    std::vector<Step> steps;
+    for (int i = 0; i < 60; ++i) {
+        // Sizes around the buffer's 16 bytes: below, at, above, several times over.
+        const std::size_t size = static_cast<std::size_t>((i * 7) % 41);
+        steps.push_back({i % 3 != 0, std::string(size, static_cast<char>('a' + i % 26))});
+    }
+    TempDir dir;
+    for (bool copyAtTheEnd : {false, true}) {
+        SCOPED_TRACE(copyAtTheEnd ? "CopyShared before the end" : "shared to the end");
+        std::vector<std::string> sources;
+        for (const Step& step : steps) sources.push_back(step.bytes);
+        util::OutputBuffer copying(16), sharing(16);
+        platform::File a, b;
+        ASSERT_TRUE(a.Create(dir / "copying.txt"));
+        ASSERT_TRUE(b.Create(dir / "sharing.txt"));
+        copying.Attach(std::move(a));
+        sharing.Attach(std::move(b));
+        std::string expected;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            copying.Append(steps[i].bytes);
+            if (steps[i].shared) {
+                sharing.AppendShared(sources[i]);
+            } else {
+                sharing.Append(sources[i]);
+            }
+            expected += steps[i].bytes;
+            ASSERT_EQ(testing_support::ReadFile(dir / "sharing.txt").size(),
+                      testing_support::ReadFile(dir / "copying.txt").size())
+                << "after append " << i;
+        }
+        if (copyAtTheEnd) {
+            const std::uint64_t writeOuts = sharing.WriteOuts();
+            sharing.CopyShared();
+            EXPECT_EQ(sharing.WriteOuts(), writeOuts);
+            for (std::string& source : sources) source.assign(source.size(), '#');
+        }
+        copying.Close();
+        sharing.Close();
+        EXPECT_EQ(testing_support::ReadFile(dir / "sharing.txt"), expected);
+        EXPECT_EQ(testing_support::ReadFile(dir / "copying.txt"), expected);
+    }
+}
+
+TEST(PlatformFile, GatheredWriteOfManyPieces) {
+    // More pieces than one call takes, empty ones among them, and a large
+    // one: written whole and in order.
+    TempDir dir;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i) texts.push_back(std::string(static_cast<std::size_t>(i % 5), static_cast<char>('A' + i % 26)));
+    texts.push_back(std::string(3 << 20, 'z'));
+    std::vector<platform::File::Bytes> pieces;
+    std::string expected;
+    for (const std::string& t : texts) {
+        pieces.push_back({t.data(), t.size()});
+        expected += t;
+    }
+    platform::File f;
+    ASSERT_TRUE(f.Create(dir / "g.txt"));
+    ASSERT_TRUE(f.WriteAllGathered(pieces.data(), pieces.size()));
+    ASSERT_TRUE(f.Close());
+    EXPECT_EQ(testing_support::ReadFile(dir / "g.txt"), expected);
+}
+
 TEST(OutputBuffer, WriteBackOnTheWayKeepsTheContent) {
     // Write-back started every few bytes, whatever the file: a file on a
     // disk, a pipe, standard output's stand-in that discards; and once more

@@ -42,6 +42,7 @@ void BlockOutput::Write(const char* data, std::size_t size) {
 OrderedMap::OrderedMap(const OrderedMapShape& shape, OrderedStage& stage)
     : stage_(stage), blockSize_(std::max<std::size_t>(shape.blockSize, 1)) {
     blocks_.resize(std::max<std::size_t>(shape.blocks, 1));
+    keptMost_ = std::min(shape.kept, blocks_.size() - 1);
     for (std::size_t i = blocks_.size(); i-- > 0;) {
         blocks_[i].data.reset(new char[blockSize_]);
         free_.push_back(i);
@@ -214,7 +215,12 @@ void OrderedMap::PassUntil(Enough enough) {
                 WakeAll(callerWakes_);
                 stage_.Pass(slotNumber, blocks_[block].data.get(), blocks_[block].used);
                 lock.lock();
-                FreeBlock(block, callerWakes_);
+                if (keepPassed_) {
+                    keepPassed_ = false;
+                    kept_.push_back(block);
+                } else {
+                    FreeBlock(block, callerWakes_);
+                }
                 continue;
             }
             if (slot.done) {
@@ -268,6 +274,24 @@ void OrderedMap::Submit(bool transform) {
 void OrderedMap::Finish() {
     if (failed_) return;
     PassUntil([this] { return passed_ == submitted_; });
+}
+
+bool OrderedMap::KeepPassed() {
+    if (kept_.size() >= keptMost_) return false;
+    keepPassed_ = true;
+    return true;
+}
+
+void OrderedMap::ReleaseKept(std::size_t count) {
+    Wakes wakes;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (; count > 0 && !kept_.empty(); --count) {
+            FreeBlock(kept_.front(), wakes);
+            kept_.pop_front();
+        }
+    }
+    WakeAll(wakes);
 }
 
 }  // namespace util

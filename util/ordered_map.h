@@ -12,6 +12,11 @@
 // on as they fill, so a single item may produce far more bytes than the
 // pool holds.
 //
+// The caller may keep blocks passed on for a while (KeepPassed), say while
+// their bytes wait in an output buffer to be written from where they lie;
+// the items after the one in turn then leave that many more free blocks, so
+// that the item in turn still always has one.
+//
 // Whatever an item's work throws (a run-time stop, say) is kept with the
 // item's bytes and thrown again to the caller when the item's turn comes,
 // after everything before it and the item's own bytes up to the throw have
@@ -23,6 +28,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -42,6 +48,7 @@ struct OrderedMapShape {
     std::size_t slots = 16;           // items handed over and not yet passed on, at least 1
     std::size_t blocks = 16;          // blocks in the pool, at least 1
     std::size_t blockSize = 1 << 15;  // bytes of each block, at least 1
+    std::size_t kept = 0;             // blocks the caller may keep at a time, fewer than blocks
 };
 
 class OrderedMap;
@@ -106,6 +113,13 @@ public:
     void Submit(bool transform = true);
     // Passes everything on, waiting for the workers as needed.
     void Finish();
+    // Within the stage's Pass: the block just passed stays as it is, out of
+    // the pool, until ReleaseKept gives it back. False, and nothing kept,
+    // where the caller keeps as many blocks as the shape allows already.
+    bool KeepPassed();
+    // The count blocks kept longest back into the pool (at most as many as
+    // are kept).
+    void ReleaseKept(std::size_t count);
 
 private:
     friend class BlockOutput;
@@ -156,12 +170,18 @@ private:
     // after it hold, it can go on, its blocks coming back as the caller
     // passes them on.
     std::size_t KeptFrom(std::uint64_t sequence) const {
-        return static_cast<std::size_t>(std::min<std::uint64_t>(sequence - passed_, blocks_.size()));
+        const std::uint64_t reserve = sequence - passed_ + (sequence > passed_ ? keptMost_ : 0);
+        return static_cast<std::size_t>(std::min<std::uint64_t>(reserve, blocks_.size()));
     }
     void Stop();
 
     OrderedStage& stage_;
     const std::size_t blockSize_;
+    std::size_t keptMost_ = 0;
+    // The caller's alone: the blocks it keeps, longest kept first, and its
+    // wish to keep the block being passed.
+    std::deque<std::size_t> kept_;
+    bool keepPassed_ = false;
     std::mutex mutex_;
     std::condition_variable itemsWake_;   // idle workers: an item to take, or the stop
     std::condition_variable callerWake_;  // the caller: the item in turn has a block or its end

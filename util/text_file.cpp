@@ -151,7 +151,7 @@ OutputBuffer::~OutputBuffer() = default;
 void OutputBuffer::Attach(platform::File file, std::uint64_t writeBackEvery) {
     file_ = std::move(file);
     sink_ = nullptr;
-    used_ = 0;
+    Empty();
     writeBackEvery_ = writeBackEvery;
     written_ = 0;
     writeBackStart_ = 0;
@@ -160,33 +160,67 @@ void OutputBuffer::Attach(platform::File file, std::uint64_t writeBackEvery) {
 void OutputBuffer::AttachSink(ByteSink& sink) {
     file_ = platform::File();
     sink_ = &sink;
-    used_ = 0;
+    Empty();
 }
 
 bool OutputBuffer::IsAttached() const { return file_.IsOpen(); }
 
 char* OutputBuffer::Room(std::size_t n) {
     if (capacity_ - used_ < n) Flush();
-    return buffer_.get() + used_;
+    return buffer_.get() + own_;
+}
+
+void OutputBuffer::Empty() {
+    own_ = 0;
+    used_ = 0;
+    shared_.clear();
 }
 
 void OutputBuffer::Append(std::string_view bytes) {
     while (!bytes.empty()) {
         std::size_t n = std::min(bytes.size(), capacity_);
         std::memcpy(Room(n), bytes.data(), n);
+        Used(n);
+        bytes.remove_prefix(n);
+    }
+}
+
+void OutputBuffer::AppendShared(std::string_view bytes) {
+    // Written out at the same places as Append would write them.
+    while (!bytes.empty()) {
+        std::size_t n = std::min(bytes.size(), capacity_);
+        if (capacity_ - used_ < n) Flush();
+        shared_.push_back({own_, bytes.data(), n});
         used_ += n;
         bytes.remove_prefix(n);
     }
 }
 
+void OutputBuffer::CopyShared() {
+    // From the back: each run of the buffer's own bytes moves up to where it
+    // lies among the shared ones, never over own bytes still to move.
+    std::size_t end = used_;
+    std::size_t ownEnd = own_;
+    for (std::size_t i = shared_.size(); i-- > 0;) {
+        const Shared& piece = shared_[i];
+        const std::size_t run = ownEnd - piece.ownBefore;
+        std::memmove(buffer_.get() + end - run, buffer_.get() + piece.ownBefore, run);
+        end -= run;
+        std::memcpy(buffer_.get() + end - piece.size, piece.data, piece.size);
+        end -= piece.size;
+        ownEnd = piece.ownBefore;
+    }
+    own_ = used_;
+    shared_.clear();
+}
 void OutputBuffer::AppendByte(char c) {
     *Room(1) = c;
-    ++used_;
+    Used(1);
 }
 
 void OutputBuffer::AppendReal(double x) {
     RealText(x, Room(kRealTextSize));
-    used_ += kRealTextSize;
+    Used(kRealTextSize);
 }
 
 void OutputBuffer::AppendRealLine(const double* values, int count) {
@@ -207,14 +241,14 @@ void OutputBuffer::AppendRealLine(const double* values, int count) {
     }
     p[0] = '\r';
     p[1] = '\n';
-    used_ += size;
+    Used(size);
 }
 
 void OutputBuffer::AppendLineEnd() {
     char* p = Room(2);
     p[0] = '\r';
     p[1] = '\n';
-    used_ += 2;
+    Used(2);
 }
 
 void OutputBuffer::AppendLine(std::string_view bytes) {
@@ -224,13 +258,32 @@ void OutputBuffer::AppendLine(std::string_view bytes) {
 
 void OutputBuffer::Flush() {
     if (used_ == 0) return;
-    std::size_t n = used_;
-    used_ = 0;
-    if (sink_ != nullptr) {
-        sink_->Take(buffer_.get(), n);
-        return;
+    const std::size_t n = used_;
+    ++writeOuts_;
+    if (shared_.empty() || sink_ != nullptr) {
+        if (!shared_.empty()) CopyShared();
+        Empty();
+        if (sink_ != nullptr) {
+            sink_->Take(buffer_.get(), n);
+            return;
+        }
+        if (!file_.WriteAll(buffer_.get(), n)) FailIo(platform::IoOp::Write);
+    } else {
+        // The pieces in order: the buffer's own bytes before each shared
+        // one, the shared one, and the own bytes after the last.
+        pieces_.clear();
+        std::size_t own = 0;
+        for (const Shared& piece : shared_) {
+            if (piece.ownBefore > own) pieces_.push_back({buffer_.get() + own, piece.ownBefore - own});
+            pieces_.push_back({piece.data, piece.size});
+            own = piece.ownBefore;
+        }
+        if (own_ > own) pieces_.push_back({buffer_.get() + own, own_ - own});
+        // Empty before the write: what fails to be written is not written
+        // again, as with the buffer's own bytes.
+        Empty();
+        if (!file_.WriteAllGathered(pieces_.data(), pieces_.size())) FailIo(platform::IoOp::Write);
     }
-    if (!file_.WriteAll(buffer_.get(), n)) FailIo(platform::IoOp::Write);
     written_ += n;
     if (writeBackEvery_ != 0 && written_ - writeBackStart_ >= writeBackEvery_) {
         if (!file_.StartWriteBack(writeBackStart_, written_ - writeBackStart_)) FailIo(platform::IoOp::Write);
@@ -249,7 +302,7 @@ void OutputBuffer::Close() {
 }
 
 void OutputBuffer::Abandon() {
-    used_ = 0;
+    Empty();
     file_ = platform::File();
 }
 

@@ -109,6 +109,17 @@ public:
     std::size_t FreeSpace() const { return capacity_ - used_; }
 
     void Append(std::string_view bytes);
+    // Appends bytes that stay where they are, unchanged, until they are
+    // written out: from there, without a copy (platform::File::
+    // WriteAllGathered), at the same places as Append would write them.
+    // They are written out once WriteOuts() has grown past its value right
+    // after the call.
+    void AppendShared(std::string_view bytes);
+    // The write-outs so far.
+    std::uint64_t WriteOuts() const { return writeOuts_; }
+    // Copies the shared bytes not written out yet into the buffer, where
+    // they no longer need to stay (nothing written out).
+    void CopyShared();
     void AppendByte(char c);
     // The 17-character form of a real number.
     void AppendReal(double x);
@@ -129,13 +140,28 @@ public:
     void Abandon();
 
 private:
+    // Shared bytes, after that many of the buffer's own.
+    struct Shared {
+        std::size_t ownBefore;
+        const char* data;
+        std::size_t size;
+    };
     char* Room(std::size_t n);
+    void Used(std::size_t n) {
+        own_ += n;
+        used_ += n;
+    }
+    void Empty();
 
     platform::File file_;
     ByteSink* sink_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
-    std::size_t used_ = 0;
+    std::size_t own_ = 0;   // bytes in buffer_
+    std::size_t used_ = 0;  // bytes to write out: own and shared
+    std::vector<Shared> shared_;
+    std::vector<platform::File::Bytes> pieces_;  // of a write-out, reused
+    std::uint64_t writeOuts_ = 0;
     std::uint64_t writeBackEvery_ = 0;
     std::uint64_t written_ = 0;         // bytes written to the file since Attach
     std::uint64_t writeBackStart_ = 0;  // where the next write-back starts
