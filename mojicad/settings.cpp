@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "font/text_word.h"
 #include "platform/platform.h"
@@ -72,11 +71,11 @@ void ReadCommandLine(ConverterSettings& settings, const std::vector<std::string>
     }
     if (settings.height == 0) settings.height = settings.width;
     if (settings.step == 0) settings.step = settings.width;
-    settings.copyWorkers = CopyModeWorkers(std::getenv("MOJICAD_THREADS"), std::thread::hardware_concurrency());
+    settings.copyWorkers = CopyModeWorkers(std::getenv("MOJICAD_THREADS"), platform::UsableProcessors());
 }
 
 int CopyModeWorkers(const char* setting, unsigned cores) {
-    return util::WorkerCount(setting, cores, kMaxCopyWorkers);
+    return util::WorkerCount(setting, std::min(cores, kDefaultCopyWorkers), kMaxCopyWorkers);
 }
 
 std::string ReadFontList(ConverterSettings& settings, const std::vector<std::string>& paths) {

@@ -27,11 +27,15 @@ struct ConverterSettings {
 
 // At most this many workers draw copy mode's texts.
 constexpr int kMaxCopyWorkers = 8;
+// Unless told otherwise, at most this many: the converter's own thread
+// writes what they draw, and more than four draw no faster than four (on
+// 2 cores, 2 draw fastest).
+constexpr unsigned kDefaultCopyWorkers = 4;
 
 // The copy-mode workers for a run: the number setting holds (the variable
 // MOJICAD_THREADS; null where unset), from 1 to kMaxCopyWorkers, or where it
-// holds none, one per core up to kMaxCopyWorkers (cores as
-// std::thread::hardware_concurrency gives them; 0: unknown, taken as one).
+// holds none, one per core up to kDefaultCopyWorkers (cores as
+// platform::UsableProcessors gives them; 0: unknown, taken as one).
 int CopyModeWorkers(const char* setting, unsigned cores);
 
 // NumberValue of the option text after its letter, or fallback when it lies

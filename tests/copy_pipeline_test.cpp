@@ -218,7 +218,8 @@ TEST(CopyModeWorkers, FromTheSettingOrTheCores) {
         int workers;
     };
     const Case cases[] = {
-        {nullptr, 0, 1},  {nullptr, 1, 1},  {nullptr, 2, 2},  {nullptr, 8, 8},   {nullptr, 64, 8},
+        {nullptr, 0, 1},  {nullptr, 1, 1},  {nullptr, 2, 2},  {nullptr, 4, 4},   {nullptr, 8, 4},
+        {nullptr, 64, 4},
         {"1", 16, 1},     {"3", 1, 3},      {"8", 2, 8},      {"9", 2, 8},       {"123456789012", 2, 8},
         {"0", 4, 4},      {"", 4, 4},       {"2x", 4, 4},     {"-2", 4, 4},      {" 2", 4, 4},
         {"02", 4, 2},

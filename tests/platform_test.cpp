@@ -1,4 +1,5 @@
 // The POSIX side of the platform layer.
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -68,6 +69,26 @@ TEST(StartThreadsWithoutInterrupts, NewThreadsBeginWithTheEndSignalsBlockedAndTh
     EXPECT_THROW(platform::StartThreadsWithoutInterrupts([] { throw std::runtime_error("no thread"); }),
                  std::runtime_error);
     EXPECT_EQ(EndSignalsBlocked(), initial);
+}
+
+TEST(UsableProcessors, FollowTheAffinity) {
+    // A thread bound to one processor, then to two where there are two: the
+    // count follows; the thread gets its own set back.
+    cpu_set_t own;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+    EXPECT_EQ(platform::UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&own)));
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &own)) cpus.push_back(cpu);
+    }
+    for (std::size_t n = 1; n <= cpus.size(); ++n) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < n; ++i) CPU_SET(cpus[i], &some);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(platform::UsableProcessors(), n);
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof own, &own), 0);
 }
 
 TEST(LocaleIsUtf8, ReadsTheFirstSetVariable) {
