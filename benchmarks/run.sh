@@ -183,6 +183,10 @@ cmp_workers() {
 }
 cmp1=$(cmp_workers input1.txt)
 cmp10=$(cmp_workers input10.txt)
+# The workers mojicad takes unless told: the processors it may run on
+# (nproc reads the same affinity), at most 4.
+processors=$(nproc)
+default_workers=$(( processors < 4 ? processors : 4 ))
 
 text=$(cat "$work/text.sjis")
 : > "$work/xy.times"
@@ -203,6 +207,7 @@ awk -v records="$records" -v runs="$runs" -v lines="$lines" -v bytes="$bytes" -v
     -v ratio="$cad_ratio" -v sratio="$cad_sync_ratio" -v rss1="$rss1" -v rss10="$rss10" \
     -v rss1_one="$rss1_one" -v rss10_one="$rss10_one" -v rss1_eight="$rss1_eight" -v rss10_eight="$rss10_eight" \
     -v catsync="$cat_sync_t" -v workers="$workers_rows" -v cmp1="$cmp1" -v cmp10="$cmp10" \
+    -v processors="$processors" -v defaultworkers="$default_workers" \
     -v xyruns="$xy_runs" -v points="$points" -v xybytes="$xy_bytes" -v xyt="$xy_t" -v xyratio="$xy_ratio" 'BEGIN {
   printf "mojicad -C, %d text records (1x), medians of %d runs\n", records, runs
   printf "  output                     %d line records, %.1f MB\n", lines, bytes / 1e6
@@ -210,6 +215,7 @@ awk -v records="$records" -v runs="$runs" -v lines="$lines" -v bytes="$bytes" -v
   printf "  output MB per second       %.0f\n", bytes / t / 1e6
   printf "  time / cat                 %.2f   (target <= 2)\n", ratio
   printf "  time / (cat + sync)        %.2f   (mojicad forces its output to the disk; target <= 1.25: %s)\n", sratio, sratio <= 1.25 ? "met" : "missed"
+  printf "    with the workers it chose: %d (%d processors to run on, at most 4)\n", defaultworkers, processors
   printf "  by workers (MOJICAD_THREADS), against cat + sync (%.3f s), target <= 1.25\n", catsync
   n = split(workers, rows, " ")
   for (i = 1; i <= n; i++) {
