@@ -351,6 +351,88 @@ print("  mojidxf -o (forced to disk) %.4f s, ratio %.0f x" % (statistics.median(
 EOF
 fi
 
+# mojidxf against `cat` of its own output: the whole program (GOTHIC,
+# --file, to a file in the work directory) and then `cat OUTPUT > COPY`, by
+# turns, DXF_CAT_RUNS (7) times on the 1,000 Japanese characters (20 lines
+# of 50, cell 10) and DXF_CAT_RUNS_1MB (3) times on a megabyte of them
+# (lines of 40, the default cell: 1.8 GB of DXF, removed after each run);
+# medians of the seconds and of the ratios. Then the peak resident size (GNU
+# time) on both texts and on the 1,000 characters ten times over: the
+# drawing goes out glyph by glyph, so it should not grow with the text.
+if [ ! -x "$bin/mojidxf" ] || [ ! -e "$bin/GOTHIC.qs1" ]; then
+  echo "mojidxf against cat: skipped, $bin/mojidxf or $bin/GOTHIC is missing"
+else
+  LC_ALL=C.UTF-8 python3 - "$work" "$bin" "${DXF_CAT_RUNS:-7}" "${DXF_CAT_RUNS_1MB:-3}" <<'EOF'
+import os, random, statistics, subprocess, sys, time
+
+work, bin_dir, runs, runs_1mb = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+
+def sjis(row, cell):
+    lead = (row + 1) // 2 + (0x80 if row <= 62 else 0xC0)
+    trail = cell + (0x3F if cell <= 63 else 0x40) if row % 2 == 1 else cell + 0x9E
+    return bytes([lead, trail]).decode("cp932")
+
+rnd = random.Random(1000)
+def character():
+    k = rnd.random()
+    if k < 0.6:
+        row = rnd.randint(16, 47)
+        return sjis(row, rnd.randint(1, 51 if row == 47 else 94))
+    if k < 0.8:
+        return sjis(4, rnd.randint(1, 83))
+    return sjis(5, rnd.randint(1, 86))
+def text_file(name, text):
+    path = os.path.join(work, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
+lines = "".join("".join(character() for _ in range(50)) + "\n" for _ in range(20))
+small = text_file("dxf-1000.txt", lines)
+ten = text_file("dxf-1000-10x.txt", lines * 10)
+big = text_file("dxf-1mb.txt", "".join("".join(character() for _ in range(40)) + "\n" for _ in range(333333 // 40)))
+
+mojidxf = [os.path.join(bin_dir, "mojidxf"), "--font", os.path.join(bin_dir, "GOTHIC")]
+cell = ["--width", "10", "--height", "10", "--step", "10"]
+out = os.path.join(work, "dxf-cat.dxf")
+copy = os.path.join(work, "dxf-cat-copy.dxf")
+
+def timed(cmd, stdout):
+    s = time.perf_counter()
+    with open(stdout, "wb") as o:
+        subprocess.run(cmd, check=True, stdout=o)
+    return time.perf_counter() - s
+
+def against_cat(label, cmd, n):
+    ours, cats, ratios = [], [], []
+    for _ in range(n):
+        ours.append(timed(cmd, out))
+        cats.append(timed(["cat", out], copy))
+        ratios.append(ours[-1] / cats[-1])
+        size = os.path.getsize(out)
+        os.remove(out)
+        os.remove(copy)
+    print("  %-28s mojidxf %.4f s  cat %.4f s  ratio %.2f (target <= 2)  %d bytes" % (
+        label, statistics.median(ours), statistics.median(cats), statistics.median(ratios), size))
+
+def peak_kb(cmd):
+    """The peak resident size of one run, as GNU time measures it."""
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                       text=True, check=True)
+    return int(r.stderr.strip().splitlines()[-1])
+
+print("mojidxf against cat of its output, medians of interleaved runs")
+against_cat("1000 characters, 20 lines", mojidxf + cell + ["--file", small], runs)
+against_cat("1 MB of text, lines of 40", mojidxf + ["--file", big], runs_1mb)
+if os.path.exists("/usr/bin/time"):
+    one = peak_kb(mojidxf + cell + ["--file", small])
+    many = peak_kb(mojidxf + cell + ["--file", ten])
+    mb = peak_kb(mojidxf + ["--file", big])
+    print("  peak RSS: 1000 characters %d KiB at 1x, %d KiB at 10x; 1 MB of text %d KiB" % (one, many, mb))
+else:
+    print("  peak RSS: skipped, /usr/bin/time is missing (Debian's time)")
+EOF
+fi
+
 # mojiplot against mojidxf on the same 1,000 Japanese characters (20 lines
 # of 50, cell 10), in the stroke font GOTHIC and in the line font KST32B
 # (librecad-data): the whole programs to standard output, PLOT_RUNS (7)

@@ -117,6 +117,11 @@ void DrawExchangeFile(const std::string& path, font::GlyphSource& font, layout::
 
 std::set<font::GlyphCode> Draw(const DrawingOptions& o, const std::vector<std::string>& lines,
                                const std::string& programDirectory, layout::PlacedSink& sink) {
+    return Draw(o, lines, 0, lines.size(), programDirectory, sink);
+}
+
+std::set<font::GlyphCode> Draw(const DrawingOptions& o, const std::vector<std::string>& lines, std::size_t firstLine,
+                               std::size_t endLine, const std::string& programDirectory, layout::PlacedSink& sink) {
     NamedFont first(o, o.text.fontBase, programDirectory, "--font");
     std::optional<NamedFont> second;
     if (o.fallback) second.emplace(o, *o.fallback, programDirectory, "--fallback");
@@ -128,7 +133,7 @@ std::set<font::GlyphCode> Draw(const DrawingOptions& o, const std::vector<std::s
             DrawExchangeFile(*o.exchange, font, style, sink);
         } else {
             const layout::LineOrigins origins(o.text, style, lines);
-            for (std::size_t k = 0; k < lines.size(); ++k) {
+            for (std::size_t k = firstLine; k < endLine && k < lines.size(); ++k) {
                 layout::LayoutText(font, lines[k], style, origins(k), origins.angle(), sink);
             }
         }

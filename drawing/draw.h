@@ -3,6 +3,7 @@
 // options' origin or every text of an exchange file, the font closed after.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ namespace drawing {
 // neither has a glyph for.
 std::set<font::GlyphCode> Draw(const DrawingOptions& options, const std::vector<std::string>& lines,
                                const std::string& programDirectory, layout::PlacedSink& sink);
+// The same for lines[first] to lines[end - 1] alone, each placed where it
+// stands among all the lines (without --exchange; with it, the whole
+// exchange file whatever the range). The fonts are the call's own, so that
+// parts of the lines may be laid out side by side.
+std::set<font::GlyphCode> Draw(const DrawingOptions& options, const std::vector<std::string>& lines,
+                               std::size_t first, std::size_t end, const std::string& programDirectory,
+                               layout::PlacedSink& sink);
 
 // Tells on standard error, as program, which characters the fonts lacked
 // (at most font::kMaxListedMissing by name, then their count), where the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <system_error>
 #include <thread>
 
 #include "drawing/draw.h"
@@ -22,7 +24,6 @@
 namespace mojidxf {
 
 using writers::Contour;
-using writers::DxfDocument;
 using writers::DxfOptions;
 using writers::DxfVersion;
 
@@ -30,6 +31,9 @@ namespace {
 
 // The most threads that format a file.
 constexpr int kMaxWorkers = 4;
+// The status of a run whose input changed between its two passes: a read
+// that failed.
+constexpr int kChangedInput = 100;
 
 // The --help text; the options' lines other than the DXF ones are every
 // drawing program's.
@@ -82,28 +86,99 @@ Options ReadOptions(const std::vector<std::string>& args) {
     return o;
 }
 
-// Hands each glyph to the document; a line font's strokes that continue one
-// another as one polyline.
+// Hands each glyph to the target (a writers::DxfSummary, then the
+// writers::DxfStream); a line font's strokes that continue one another as
+// one polyline.
+template <class Target>
 class GlyphCollector : public writers::GlyphCollector {
 public:
-    explicit GlyphCollector(DxfDocument& document) : document_(document) {}
+    explicit GlyphCollector(Target& target) : target_(target) {}
 
 private:
     void OnGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed) override {
         if (std::find(closed.begin(), closed.end(), false) == closed.end()) {
-            document_.AddGlyph(contours, count, closed);
+            target_.AddGlyph(contours, count, closed);
             return;
         }
         strokes_.clear();
         for (std::size_t k = 0; k < count; ++k) strokes_.contours.push_back(std::move(contours[k]));
         strokes_.closed = closed;
         writers::JoinStrokes(strokes_);
-        document_.AddGlyph(strokes_.contours, strokes_.closed);
+        target_.AddGlyph(strokes_.contours.data(), strokes_.contours.size(), strokes_.closed);
     }
 
-    DxfDocument& document_;
+    Target& target_;
     writers::GlyphPaths strokes_;
 };
+
+// The first pass: what the header needs of the whole drawing, and the
+// characters the fonts lack. A long text's lines are laid out in parts side
+// by side, each part's lines one after another in fonts of its own, and the
+// parts' summaries merged in order; the first failure in the lines' order is
+// the run's, as it would be in one pass.
+struct FirstPass {
+    explicit FirstPass(const DxfOptions& options) : summary(options) {}
+    writers::DxfSummary summary;
+    std::set<font::GlyphCode> missing;
+};
+
+FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::string>& lines, const DxfOptions& dxf,
+                    const std::string& programDirectory) {
+    // The least text a part is worth a thread for, in bytes.
+    constexpr std::size_t kPartBytes = 256;
+    std::size_t bytes = 0;
+    for (const std::string& line : lines) bytes += line.size();
+    std::size_t parts = 1;
+    if (!o.exchange && dxf.workers > 1) {
+        parts = std::min({static_cast<std::size_t>(dxf.workers), lines.size(), bytes / kPartBytes});
+        parts = std::max<std::size_t>(parts, 1);
+    }
+    struct Part {
+        explicit Part(const DxfOptions& options) : pass(options) {}
+        std::size_t first = 0;
+        std::size_t end = 0;
+        FirstPass pass;
+        std::exception_ptr error;
+        void Run(const drawing::DrawingOptions& o, const std::vector<std::string>& lines,
+                 const std::string& programDirectory) {
+            try {
+                GlyphCollector<writers::DxfSummary> summing(pass.summary);
+                pass.missing = drawing::Draw(o, lines, first, end, programDirectory, summing);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+    };
+    // Lines of about as many bytes in each part.
+    std::vector<Part> part(parts, Part(dxf));
+    std::size_t line = 0;
+    std::size_t before = 0;  // bytes of the lines before line
+    for (std::size_t p = 0; p < parts; ++p) {
+        part[p].first = line;
+        const std::size_t goal = bytes * (p + 1) / parts;
+        while (line < lines.size() && (p + 1 == parts || before < goal)) before += lines[line++].size();
+        part[p].end = line;
+    }
+    std::vector<std::thread> threads;
+    std::size_t started = 1;  // part 0 is laid out here; so is any part no thread is had for
+    try {
+        for (; started < parts; ++started) {
+            threads.emplace_back([&, p = started] { part[p].Run(o, lines, programDirectory); });
+        }
+    } catch (const std::system_error&) {
+    }
+    part[0].Run(o, lines, programDirectory);
+    for (std::size_t p = started; p < parts; ++p) part[p].Run(o, lines, programDirectory);
+    for (std::thread& thread : threads) thread.join();
+
+    FirstPass all(dxf);
+    for (Part& p : part) {
+        if (p.error) std::rethrow_exception(p.error);
+        all.summary.Merge(p.pass.summary);
+        all.missing.insert(p.pass.missing.begin(), p.pass.missing.end());
+    }
+    return all;
+}
 
 int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {
     const Options o = ReadOptions(args);
@@ -125,11 +200,23 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     DxfOptions dxf = o.dxf;
     // The entities of a large text are formatted side by side.
     dxf.workers = util::WorkerCount(std::getenv("MOJIDXF_THREADS"), std::thread::hardware_concurrency(), kMaxWorkers);
-    DxfDocument document(dxf);
-    GlyphCollector collector(document);
-    const std::set<font::GlyphCode> missing = drawing::Draw(o.drawing, lines, programDirectory, collector);
-    drawing::WriteOutput(o.drawing.output, out, [&](util::OutputBuffer& into) { document.Write(into); });
-    drawing::ReportMissingCharacters("mojidxf", o.drawing, missing);
+    // Two passes, in memory that does not grow with the text: the text is
+    // laid out once for what the header tells of the whole drawing (its
+    // extents, its handles), then again, its glyphs formatted as they come.
+    // The text lines are kept from the one reading; an exchange file is read
+    // once for each pass.
+    const FirstPass first = Summarize(o.drawing, lines, dxf, programDirectory);
+    const writers::DxfSummary& summary = first.summary;
+    drawing::WriteOutput(o.drawing.output, out, [&](util::OutputBuffer& into) {
+        writers::DxfStream stream(dxf, summary, into);
+        GlyphCollector<writers::DxfStream> streaming(stream);
+        drawing::Draw(o.drawing, lines, programDirectory, streaming);
+        if (!stream.Finish()) {
+            throw util::Failure(kChangedInput, "cannot read " + (o.drawing.exchange ? *o.drawing.exchange : "the text") +
+                                                   ": it changed while it was read");
+        }
+    });
+    drawing::ReportMissingCharacters("mojidxf", o.drawing, first.missing);
     return 0;
 }
 

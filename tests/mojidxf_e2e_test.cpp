@@ -444,8 +444,9 @@ TEST_F(MojidxfRun, ThreadsTheSystemRefusesLeaveTheWorkToOneThread) {
     }
     ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
     std::string text;
-    for (int i = 0; i < 60; ++i) text += kUtf8AB;  // 120 glyphs
-    const std::vector<std::string> args = {"--font", "fix", "--fill", text};
+    for (int i = 0; i < 60; ++i) text += kUtf8AB;  // 120 glyphs a line
+    // Four lines: the first layout is shared out among threads too.
+    const std::vector<std::string> args = {"--font", "fix", "--fill", text, text, text, text};
     RunOptions one;
     one.unprivileged = true;
     one.env = {"MOJIDXF_THREADS=1"};
@@ -463,6 +464,52 @@ TEST_F(MojidxfRun, ThreadsTheSystemRefusesLeaveTheWorkToOneThread) {
     EXPECT_EQ(refused.status, 0) << refused.errors;
     EXPECT_EQ(refused.errors, "");
     EXPECT_TRUE(refused.output == serial.output) << "a file of another content without threads";
+}
+
+// The drawing goes out glyph by glyph, laid out a second time for it: the
+// peak resident size of a text ten times as long is that of the text, for
+// lines of 40 characters, one long line and many short lines alike, with
+// one worker and four.
+TEST_F(MojidxfRun, MemoryDoesNotGrowWithTheText) {
+    if (testing_support::kSanitized) GTEST_SKIP() << "the sanitizer keeps freed memory aside";
+    struct Shape {
+        const char* name;
+        int lines;
+        int pairs;  // of kUtf8AB, a line
+    };
+    for (const Shape shape : {Shape{"lines of 40", 400, 20}, Shape{"one line", 1, 8000}, Shape{"short lines", 4000, 2}}) {
+        std::string line;
+        for (int i = 0; i < shape.pairs; ++i) line += kUtf8AB;
+        std::string text;
+        for (int i = 0; i < shape.lines; ++i) text += line + "\n";
+        WriteFile(Work("1x.txt"), text);
+        std::string longer;
+        for (int i = 0; i < 10; ++i) longer += text;
+        WriteFile(Work("10x.txt"), longer);
+        for (const char* workers : {"MOJIDXF_THREADS=1", "MOJIDXF_THREADS=4"}) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + workers);
+            long peak[2] = {0, 0};
+            std::size_t bytes = 0;
+            for (int k = 0; k < 2; ++k) {
+                RunOptions options;
+                options.env = {workers};
+                options.stdoutPath = Work("out.dxf");
+                const RunResult r = Dxf({"--font", "fix", "--fill", "--file", k == 0 ? "1x.txt" : "10x.txt"}, options);
+                ASSERT_EQ(r.status, 0) << r.errors;
+                peak[k] = r.peakRssKb;
+                bytes = ReadFile(Work("out.dxf")).size();
+            }
+            // The text's lines are held (as read and as Shift-JIS), and the
+            // workers' blocks (2 MiB) may be touched more in one run than in
+            // another; the glyphs' points, a sixteenth of the drawing, are
+            // not held.
+            const long textKb = static_cast<long>(longer.size() / 1024);
+            const long slackKb = 2 * textKb + 3072;
+            ASSERT_GT(bytes / 1024 / 16, static_cast<std::size_t>(slackKb)) << "too small a drawing to tell";
+            EXPECT_LT(peak[1], peak[0] + slackKb)
+                << peak[0] << " KiB, ten times the text " << peak[1] << " KiB, " << bytes << " bytes of DXF";
+        }
+    }
 }
 
 output_targets::Program MojidxfRun::ToFile() const {

@@ -469,3 +469,154 @@ TEST(DxfOpenContours, SameFileWithAnyNumberOfWorkers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph as the tests hand it over: its contours and, per contour, whether
+// it is closed.
+struct TestGlyph {
+    std::vector<Contour> contours;
+    std::vector<bool> closed;
+};
+
+// Glyphs of every kind the writer tells apart: closed ones with holes, one
+// whose contours bound nothing, one with an open stroke, one with an empty
+// contour among others and one without points at all.
+std::vector<TestGlyph> MixedGlyphs(int count) {
+    std::vector<TestGlyph> glyphs;
+    for (int g = 0; g < count; ++g) {
+        const double x = 12.5 * g - 1000;
+        const double y = (g % 11) * 0.3 - (g % 4) * 7.0;
+        TestGlyph glyph;
+        switch (g % 6) {
+            case 0:
+                glyph.contours = {Square(x, y, 10, g % 2 == 0), Square(x + 3, y + 3, 4 + g % 3 * 0.1, true)};
+                break;
+            case 1:
+                glyph.contours = {{{x, y}}, {{x + 1, y + 1}, {x + 2, y + 2}}};  // bounds nothing
+                break;
+            case 2:
+                glyph.contours = {Square(x, y, 9, false), {{x + 2, y + 2}, {x + 8, y + 8}, {x + 2, y + 8}}};
+                glyph.closed = {true, false};
+                break;
+            case 3:
+                glyph.contours = {{}, Square(x, y, 5, false), {}};
+                break;
+            case 4:
+                glyph.contours = {{}};
+                break;
+            default:
+                glyph.contours = {Square(x, y, 10, true), Square(x + 2, y + 2, 6, true), Square(x + 4, y + 4, 2, true)};
+        }
+        if (glyph.closed.empty()) glyph.closed.assign(glyph.contours.size(), true);
+        glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
+// The file that formats into an output buffer makes: write(out).
+template <class Write>
+std::string WrittenBy(Write write) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "out.dxf";
+    {
+        platform::File file;
+        EXPECT_TRUE(file.Create(path));
+        util::OutputBuffer out;
+        out.Attach(std::move(file));
+        write(out);
+        out.Close();
+    }
+    return testing_support::ReadFile(path);
+}
+
+// The glyphs summarized in two parts, the second merged into the first,
+// as the first pass does with the parts of a long text.
+writers::DxfSummary SummaryInParts(const DxfOptions& options, const std::vector<TestGlyph>& glyphs, std::size_t split) {
+    writers::DxfSummary first(options);
+    writers::DxfSummary second(options);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        (i < split ? first : second).AddGlyph(glyphs[i].contours.data(), glyphs[i].contours.size(), glyphs[i].closed);
+    }
+    first.Merge(second);
+    return first;
+}
+
+// The glyphs streamed after summary; Finish's answer in finished.
+std::string Streamed(const DxfOptions& options, const writers::DxfSummary& summary, std::vector<TestGlyph> glyphs,
+                     bool& finished) {
+    return WrittenBy([&](util::OutputBuffer& out) {
+        writers::DxfStream stream(options, summary, out);
+        for (TestGlyph& g : glyphs) stream.AddGlyph(g.contours, g.closed);
+        finished = stream.Finish();
+    });
+}
+
+// The stream writes what the whole document in memory writes, byte for
+// byte, whatever the number of glyphs (none, fewer than a run, runs and a
+// part), of workers and of parts the summary came in.
+TEST(DxfStream, SameFileAsTheWholeDocument) {
+    struct Case {
+        DxfVersion version;
+        bool fill;
+    };
+    for (const Case c : {Case{DxfVersion::R2000, false}, Case{DxfVersion::R2000, true}, Case{DxfVersion::R12, false}}) {
+        for (const int count : {0, 1, 31, 32, 33, 64, 65, 301}) {
+            const std::vector<TestGlyph> glyphs = MixedGlyphs(count);
+            DxfOptions options;
+            options.version = c.version;
+            options.fill = c.fill;
+            DxfDocument document(options);
+            for (TestGlyph g : glyphs) document.AddGlyph(g.contours, g.closed);
+            const std::string whole = Written(document);
+            for (const int workers : {1, 2, 4}) {
+                SCOPED_TRACE(std::string(c.version == DxfVersion::R2000 ? "R2000" : "R12") + (c.fill ? " filled" : "") +
+                             ", " + std::to_string(count) + " glyphs, " + std::to_string(workers) + " workers");
+                options.workers = workers;
+                const writers::DxfSummary summary = SummaryInParts(options, glyphs, glyphs.size() / 3);
+                bool finished = false;
+                const std::string streamed = Streamed(options, summary, glyphs, finished);
+                EXPECT_TRUE(finished);
+                EXPECT_TRUE(streamed == whole) << "differs from the whole document's file (" << streamed.size()
+                                               << " bytes against " << whole.size() << ")";
+            }
+        }
+    }
+}
+
+// Glyphs other than the ones summarized (the input changed between the
+// passes) are refused at the end: one glyph fewer or more, one moved, one
+// with a handle more.
+TEST(DxfStream, GlyphsOtherThanTheSummarizedAreRefused) {
+    DxfOptions options;
+    options.fill = true;
+    const std::vector<TestGlyph> glyphs = MixedGlyphs(70);
+    for (const int workers : {1, 4}) {
+        options.workers = workers;
+        const writers::DxfSummary summary = SummaryInParts(options, glyphs, glyphs.size());
+        struct Change {
+            const char* name;
+            std::vector<TestGlyph> glyphs;
+            bool same;
+        };
+        std::vector<Change> changes = {{"the same", glyphs, true},
+                                       {"one fewer", glyphs, false},
+                                       {"one more", glyphs, false},
+                                       {"a point beyond the extents", glyphs, false},
+                                       {"an open contour closed", glyphs, false}};
+        changes[1].glyphs.pop_back();
+        changes[2].glyphs.push_back(glyphs[0]);
+        changes[3].glyphs[36].contours[0][1].x += 1e6;  // a square
+        ASSERT_FALSE(changes[4].glyphs[2].closed[1]);
+        changes[4].glyphs[2].closed[1] = true;  // the glyph gets a HATCH: one handle more
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + ", " + std::to_string(workers) + " workers");
+            bool finished = !change.same;
+            const std::string text = Streamed(options, summary, change.glyphs, finished);
+            EXPECT_EQ(finished, change.same);
+            EXPECT_EQ(text.find("EOF") != std::string::npos, change.same);
+        }
+    }
+}
+
+}  // namespace

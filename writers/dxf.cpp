@@ -13,9 +13,23 @@
 
 namespace writers {
 
-double SignedArea2(const Contour& c) {
+std::vector<bool> OrientContours(std::vector<Contour>& contours) {
+    return OrientContours(contours.data(), contours.size());
+}
+
+namespace {
+
+// A contour's points where they lie: in a Contour or in a glyph store.
+struct Span {
+    layout::Point* first;
+    std::size_t size;
+    bool empty() const { return size == 0; }
+    layout::Point* begin() const { return first; }
+    layout::Point* end() const { return first + size; }
+};
+
+double Area2(const layout::Point* c, std::size_t n) {
     double sum = 0;
-    const std::size_t n = c.size();
     for (std::size_t i = 0; i < n; ++i) {
         const layout::Point& a = c[i];
         const layout::Point& b = c[(i + 1) % n];
@@ -24,9 +38,8 @@ double SignedArea2(const Contour& c) {
     return sum;
 }
 
-bool Inside(layout::Point p, const Contour& polygon) {
+bool InsidePolygon(layout::Point p, const layout::Point* polygon, std::size_t n) {
     bool inside = false;
-    const std::size_t n = polygon.size();
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const layout::Point& a = polygon[i];
         const layout::Point& b = polygon[j];
@@ -35,13 +48,10 @@ bool Inside(layout::Point p, const Contour& polygon) {
     return inside;
 }
 
-std::vector<bool> OrientContours(std::vector<Contour>& contours) {
-    return OrientContours(contours.data(), contours.size());
-}
-
-std::vector<bool> OrientContours(Contour* contours, std::size_t count, const std::vector<bool>* closed) {
-    const auto isClosed = [&](std::size_t i) { return closed == nullptr || (*closed)[i]; };
-    std::vector<bool> holes(count, false);
+// OrientContours of contours given as spans; isClosed(i) tells whether the
+// i-th is closed. Sets holes[i] for each.
+template <class IsClosed>
+void OrientSpans(const Span* contours, std::size_t count, IsClosed isClosed, std::vector<bool>& holes) {
     // Each contour's bounding box: a point outside it is outside the contour.
     struct Box {
         layout::Point lo, hi;
@@ -50,30 +60,44 @@ std::vector<bool> OrientContours(Contour* contours, std::size_t count, const std
     for (std::size_t j = 0; j < count; ++j) {
         if (contours[j].empty()) continue;
         Box& b = boxes[j];
-        b.lo = b.hi = contours[j][0];
+        b.lo = b.hi = contours[j].first[0];
         for (const layout::Point& p : contours[j]) {
             b.lo = {std::min(b.lo.x, p.x), std::min(b.lo.y, p.y)};
             b.hi = {std::max(b.hi.x, p.x), std::max(b.hi.y, p.y)};
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
+        holes[i] = false;
         if (contours[i].empty() || !isClosed(i)) continue;
-        const layout::Point p = contours[i][0];
+        const layout::Point p = contours[i].first[0];
         int around = 0;
         for (std::size_t j = 0; j < count; ++j) {
-            if (j == i || contours[j].size() < 3 || !isClosed(j)) continue;
+            if (j == i || contours[j].size < 3 || !isClosed(j)) continue;
             const Box& b = boxes[j];
             if (p.x < b.lo.x || p.x > b.hi.x || p.y < b.lo.y || p.y > b.hi.y) continue;
-            if (Inside(p, contours[j])) ++around;
+            if (InsidePolygon(p, contours[j].first, contours[j].size)) ++around;
         }
         holes[i] = around % 2 == 1;
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (!isClosed(i)) continue;
-        const double area = SignedArea2(contours[i]);
+        const double area = Area2(contours[i].first, contours[i].size);
         if (area == 0) continue;
         if ((area < 0) != holes[i]) std::reverse(contours[i].begin() + 1, contours[i].end());
     }
+}
+
+}  // namespace
+
+double SignedArea2(const Contour& c) { return Area2(c.data(), c.size()); }
+
+bool Inside(layout::Point p, const Contour& polygon) { return InsidePolygon(p, polygon.data(), polygon.size()); }
+
+std::vector<bool> OrientContours(Contour* contours, std::size_t count, const std::vector<bool>* closed) {
+    std::vector<Span> spans(count);
+    for (std::size_t i = 0; i < count; ++i) spans[i] = {contours[i].data(), contours[i].size()};
+    std::vector<bool> holes(count, false);
+    OrientSpans(spans.data(), count, [&](std::size_t i) { return closed == nullptr || (*closed)[i]; }, holes);
     return holes;
 }
 
@@ -94,16 +118,70 @@ void PointStore::Append(const layout::Point* points, std::size_t count) {
     size_ += count;
 }
 
-DxfDocument::DxfDocument(DxfOptions options) : options_(std::move(options)) {}
-
-void DxfDocument::AddGlyph(Contour* contours, std::size_t count) { Keep(contours, count, nullptr); }
-
-void DxfDocument::AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed) {
-    if (closed.size() != count) throw std::invalid_argument("DxfDocument::AddGlyph: one closed flag per contour");
-    Keep(contours, count, &closed);
+void DxfGlyphs::Keep(Contour* contours, std::size_t count, const std::vector<bool>* closed) {
+    const std::vector<bool> holes = OrientContours(contours, count, closed);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (contours[i].empty()) continue;
+        points_.Append(contours[i].data(), contours[i].size());
+        contourEnds_.push_back(points_.size());
+        holes_.push_back(holes[i]);
+        closed_.push_back(closed == nullptr || (*closed)[i]);
+    }
+    glyphEnds_.push_back(contourEnds_.size());
 }
 
-void DxfDocument::Keep(Contour* contours, std::size_t count, const std::vector<bool>* closed) {
+void DxfGlyphs::KeepAsTheyCame(const Contour* contours, std::size_t count, const std::vector<bool>* closed) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (contours[i].empty()) continue;
+        points_.Append(contours[i].data(), contours[i].size());
+        contourEnds_.push_back(points_.size());
+        holes_.push_back(false);
+        closed_.push_back(closed == nullptr || (*closed)[i]);
+    }
+    glyphEnds_.push_back(contourEnds_.size());
+}
+
+void DxfGlyphs::Orient() {
+    std::vector<Span> spans;
+    std::vector<bool> holes;
+    for (std::size_t glyph = 0; glyph < glyphEnds_.size(); ++glyph) {
+        const std::size_t first = FirstContour(glyph);
+        const std::size_t count = glyphEnds_[glyph] - first;
+        spans.clear();
+        for (std::size_t c = first; c < glyphEnds_[glyph]; ++c) {
+            spans.push_back({points_.data() + FirstPoint(c), contourEnds_[c] - FirstPoint(c)});
+        }
+        holes.assign(count, false);
+        OrientSpans(spans.data(), count, [&](std::size_t i) { return static_cast<bool>(closed_[first + i]); }, holes);
+        for (std::size_t i = 0; i < count; ++i) holes_[first + i] = holes[i];
+    }
+}
+
+void DxfGlyphs::Clear() {
+    points_.Clear();
+    contourEnds_.clear();
+    holes_.clear();
+    closed_.clear();
+    glyphEnds_.clear();
+}
+
+bool DxfGlyphs::Hatched(std::size_t glyph) const {
+    if (!options_.fill || options_.version != DxfVersion::R2000) return false;
+    bool path = false;  // paths of fewer than three points bound nothing
+    for (std::size_t c = FirstContour(glyph); c < glyphEnds_[glyph]; ++c) {
+        if (!closed_[c]) return false;
+        path = path || contourEnds_[c] - FirstPoint(c) >= 3;
+    }
+    return path;
+}
+
+unsigned DxfGlyphs::HandlesOfGlyph(std::size_t glyph) const {
+    if (options_.version != DxfVersion::R2000) return 0;
+    const std::size_t polylines = glyphEnds_[glyph] - FirstContour(glyph);
+    return static_cast<unsigned>(polylines) + (Hatched(glyph) ? 1 : 0);
+}
+
+void DxfSummary::AddGlyph(const Contour* contours, std::size_t count, const std::vector<bool>* closed) {
     for (std::size_t i = 0; i < count; ++i) {
         for (const layout::Point& p : contours[i]) {
             if (!any_) {
@@ -114,45 +192,59 @@ void DxfDocument::Keep(Contour* contours, std::size_t count, const std::vector<b
             max_ = {std::max(max_.x, p.x), std::max(max_.y, p.y)};
         }
     }
-    const std::vector<bool> holes = OrientContours(contours, count, closed);
+    handles_.Skip(HandlesOf(contours, count, closed));
+    ++glyphs_;
+}
+
+unsigned DxfSummary::HandlesOf(const Contour* contours, std::size_t count, const std::vector<bool>* closed) const {
+    if (!r2000_) return 0;
+    unsigned polylines = 0;
+    bool allClosed = true;
+    bool path = false;  // as DxfGlyphs::Hatched: a path of three points or more
     for (std::size_t i = 0; i < count; ++i) {
         if (contours[i].empty()) continue;
-        points_.Append(contours[i].data(), contours[i].size());
-        contourEnds_.push_back(points_.size());
-        holes_.push_back(holes[i]);
-        closed_.push_back(closed == nullptr || (*closed)[i]);
+        ++polylines;
+        allClosed = allClosed && (closed == nullptr || (*closed)[i]);
+        path = path || contours[i].size() >= 3;
     }
-    glyphEnds_.push_back(contourEnds_.size());
-    handles_.Skip(HandlesOfGlyph(glyphEnds_.size() - 1));
+    return polylines + (fill_ && allClosed && path ? 1 : 0);
 }
 
-bool DxfDocument::Hatched(std::size_t glyph) const {
-    if (!options_.fill || options_.version != DxfVersion::R2000) return false;
-    bool path = false;  // paths of fewer than three points bound nothing
-    for (std::size_t c = FirstContour(glyph); c < glyphEnds_[glyph]; ++c) {
-        if (!closed_[c]) return false;
-        path = path || contourEnds_[c] - FirstPoint(c) >= 3;
-    }
-    return path;
+void DxfSummary::Merge(const DxfSummary& later) {
+    glyphs_ += later.glyphs_;
+    handles_.Skip(later.handles_.Seed() - HandleCounter::kFirstEntityHandle);
+    if (!later.any_) return;
+    min_ = any_ ? layout::Point{std::min(min_.x, later.min_.x), std::min(min_.y, later.min_.y)} : later.min_;
+    max_ = any_ ? layout::Point{std::max(max_.x, later.max_.x), std::max(max_.y, later.max_.y)} : later.max_;
+    any_ = true;
 }
 
-unsigned DxfDocument::HandlesOfGlyph(std::size_t glyph) const {
-    if (options_.version != DxfVersion::R2000) return 0;
-    const std::size_t polylines = glyphEnds_[glyph] - FirstContour(glyph);
-    return static_cast<unsigned>(polylines) + (Hatched(glyph) ? 1 : 0);
+bool DxfSummary::SameAs(const DxfSummary& other) const {
+    const auto same = [](layout::Point a, layout::Point b) { return a.x == b.x && a.y == b.y; };
+    return glyphs_ == other.glyphs_ && handles_.Seed() == other.handles_.Seed() && any_ == other.any_ &&
+           (!any_ || (same(min_, other.min_) && same(max_, other.max_)));
+}
+
+DxfDocument::DxfDocument(DxfOptions options) : options_(options), summary_(options_), glyphs_(std::move(options)) {}
+
+void DxfDocument::AddGlyph(Contour* contours, std::size_t count) { Keep(contours, count, nullptr); }
+
+void DxfDocument::AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed) {
+    if (closed.size() != count) throw std::invalid_argument("DxfDocument::AddGlyph: one closed flag per contour");
+    Keep(contours, count, &closed);
+}
+
+void DxfDocument::Keep(Contour* contours, std::size_t count, const std::vector<bool>* closed) {
+    summary_.AddGlyph(contours, count, closed);
+    glyphs_.Keep(contours, count, closed);
 }
 
 void DxfDocument::Write(util::OutputBuffer& out) const {
     dxf::OutputSink sink(out);
     dxf::Groups g(&sink);
-    const dxf::Extents extents = any_ ? dxf::Extents{min_, max_} : dxf::Extents{};
-    dxf::WriteHeader(g, options_, extents, handles_.Seed());
-    dxf::WriteTables(g, options_, extents);
-    dxf::WriteBlocks(g, options_);
-    dxf::WriteEntities(g, *this, options_, glyphEnds_.size(), out);
-    dxf::WriteObjects(g, options_);
-    g.Text(0, "EOF");
-    g.Drain();
+    dxf::WriteBeforeEntities(g, options_, summary_);
+    dxf::WriteEntities(g, glyphs_, options_, out);
+    dxf::WriteAfterEntities(g, options_);
 }
 
 }  // namespace writers

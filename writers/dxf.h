@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/layout.h"
@@ -56,6 +58,9 @@ public:
     PointStore& operator=(const PointStore&) = delete;
 
     void Append(const layout::Point* points, std::size_t count);
+    // Empties the store, its room kept.
+    void Clear() { size_ = 0; }
+    layout::Point* data() { return points_; }
     const layout::Point* data() const { return points_; }
     std::size_t size() const { return size_; }
 
@@ -82,9 +87,91 @@ private:
     unsigned next_;
 };
 
-// The document: glyphs are added as they are laid out and kept as their
-// points (a sixteenth of the text they become); Write formats the whole file
-// straight into the output.
+// Glyphs kept as their points, oriented, to be written as entities: the
+// points of each contour with points, whether it is a hole and whether it is
+// closed (contours without points are left out).
+class DxfGlyphs {
+public:
+    explicit DxfGlyphs(DxfOptions options) : options_(std::move(options)) {}
+
+    // Orients the contours in place (OrientContours) and keeps them; closed
+    // (one flag per contour) or null: all closed.
+    void Keep(Contour* contours, std::size_t count, const std::vector<bool>* closed);
+    // The same without orienting them (nor changing them), for Orient to
+    // orient in the store later, off the caller's thread.
+    void KeepAsTheyCame(const Contour* contours, std::size_t count, const std::vector<bool>* closed);
+    // Orients every glyph kept as it came, as Keep would have.
+    void Orient();
+    // Empties the store, its room kept.
+    void Clear();
+    std::size_t size() const { return glyphEnds_.size(); }
+    // The handles the entities of a glyph take.
+    unsigned HandlesOfGlyph(std::size_t glyph) const;
+    // The writer's own: the entities of glyphs first to end (not included),
+    // their handles from handles, formatted by g.
+    template <class G>
+    void WriteGlyphs(G& g, std::size_t first, std::size_t end, HandleCounter& handles) const;
+
+private:
+    // Whether the glyph is written with a HATCH after its polylines.
+    bool Hatched(std::size_t glyph) const;
+    std::size_t FirstContour(std::size_t glyph) const { return glyph == 0 ? 0 : glyphEnds_[glyph - 1]; }
+    std::size_t FirstPoint(std::size_t contour) const { return contour == 0 ? 0 : contourEnds_[contour - 1]; }
+
+    DxfOptions options_;
+    PointStore points_;
+    // Per contour kept: where its points end in points_, whether it is a
+    // hole and whether it is closed.
+    std::vector<std::size_t> contourEnds_;
+    std::vector<bool> holes_;
+    std::vector<bool> closed_;
+    // Per glyph: where its contours end in contourEnds_.
+    std::vector<std::size_t> glyphEnds_;
+};
+
+// What the sections before the entities need of a drawing, gathered from
+// its glyphs as they are laid out: the drawing's extents and the handles its
+// entities take (the file's $HANDSEED). The glyphs themselves are not kept.
+class DxfSummary {
+public:
+    explicit DxfSummary(const DxfOptions& options)
+        : r2000_(options.version == DxfVersion::R2000), fill_(options.fill && r2000_) {}
+
+    // A glyph's contours as DxfDocument::AddGlyph takes them (closed: null
+    // where all are closed); they are only read.
+    void AddGlyph(const Contour* contours, std::size_t count, const std::vector<bool>* closed = nullptr);
+    void AddGlyph(const Contour* contours, std::size_t count, const std::vector<bool>& closed) {
+        AddGlyph(contours, count, &closed);
+    }
+    // The handles the entities of such a glyph take: a polyline per contour
+    // with points, and a HATCH where it is filled (R2000 only).
+    unsigned HandlesOf(const Contour* contours, std::size_t count, const std::vector<bool>* closed) const;
+
+    bool any() const { return any_; }
+    layout::Point min() const { return min_; }
+    layout::Point max() const { return max_; }
+    unsigned handleSeed() const { return handles_.Seed(); }
+    std::size_t glyphs() const { return glyphs_; }
+    // Adds the glyphs later summarized, which follow these in the file.
+    void Merge(const DxfSummary& later);
+    // The same glyphs as far as the file tells: their count, extents and
+    // handles.
+    bool SameAs(const DxfSummary& other) const;
+
+private:
+    bool r2000_;
+    bool fill_;
+    std::size_t glyphs_ = 0;
+    HandleCounter handles_;
+    bool any_ = false;
+    layout::Point min_;
+    layout::Point max_;
+};
+
+// The document of a few glyphs, in memory: glyphs are added as they are
+// laid out and kept as their points (a sixteenth of the text they become);
+// Write formats the whole file straight into the output. A large drawing
+// goes through DxfStream instead.
 class DxfDocument {
 public:
     explicit DxfDocument(DxfOptions options);
@@ -103,33 +190,44 @@ public:
     }
     void Write(util::OutputBuffer& out) const;
 
-    // The writer's own: the entities of glyphs first to end (not included),
-    // their handles from handles, formatted by g.
-    template <class G>
-    void WriteGlyphs(G& g, std::size_t first, std::size_t end, HandleCounter& handles) const;
-    // The handles the entities of a glyph take.
-    unsigned HandlesOfGlyph(std::size_t glyph) const;
-
 private:
     void Keep(Contour* contours, std::size_t count, const std::vector<bool>* closed);
-    // Whether the glyph is written with a HATCH after its polylines.
-    bool Hatched(std::size_t glyph) const;
-    std::size_t FirstContour(std::size_t glyph) const { return glyph == 0 ? 0 : glyphEnds_[glyph - 1]; }
-    std::size_t FirstPoint(std::size_t contour) const { return contour == 0 ? 0 : contourEnds_[contour - 1]; }
 
     DxfOptions options_;
-    PointStore points_;
-    // Per contour kept (contours without points are left out): where its
-    // points end in points_, whether it is a hole and whether it is closed.
-    std::vector<std::size_t> contourEnds_;
-    std::vector<bool> holes_;
-    std::vector<bool> closed_;
-    // Per glyph: where its contours end in contourEnds_.
-    std::vector<std::size_t> glyphEnds_;
-    HandleCounter handles_;  // counted as glyphs come: its seed is the file's
-    bool any_ = false;
-    layout::Point min_;
-    layout::Point max_;
+    DxfSummary summary_;
+    DxfGlyphs glyphs_;
+};
+
+// The file of a drawing written as its glyphs come, in memory that does not
+// grow with the drawing: the glyphs are laid out twice, first into a
+// DxfSummary for the sections before the entities, then into the stream,
+// which formats their entities (on options.workers threads where there are
+// more than one) and passes them on to the output in order.
+class DxfStream {
+public:
+    // Writes the sections before the entities of a drawing whose glyphs
+    // first summarized (which must outlive the stream).
+    DxfStream(const DxfOptions& options, const DxfSummary& first, util::OutputBuffer& out);
+    ~DxfStream();
+    DxfStream(const DxfStream&) = delete;
+    DxfStream& operator=(const DxfStream&) = delete;
+
+    // As DxfDocument::AddGlyph; the contours are oriented in place, and the
+    // caller may reuse them afterwards.
+    void AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed);
+    void AddGlyph(std::vector<Contour>& contours) { Add(contours.data(), contours.size(), nullptr); }
+    void AddGlyph(std::vector<Contour>& contours, const std::vector<bool>& closed) {
+        AddGlyph(contours.data(), contours.size(), closed);
+    }
+    // The rest of the file. False, with the entities cut short and nothing
+    // after them, where the glyphs were not the ones summarized (the input
+    // changed between the two passes): the file is no good then.
+    bool Finish();
+
+private:
+    struct State;
+    void Add(Contour* contours, std::size_t count, const std::vector<bool>* closed);
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace writers

@@ -3,6 +3,7 @@
 // order (the bytes are the same with any number of workers).
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -117,7 +118,7 @@ private:
 }  // namespace dxf
 
 template <class G>
-void DxfDocument::WriteGlyphs(G& g, std::size_t first, std::size_t end, HandleCounter& handles) const {
+void DxfGlyphs::WriteGlyphs(G& g, std::size_t first, std::size_t end, HandleCounter& handles) const {
     dxf::EntityWriter entities(options_, g, handles);
     for (std::size_t glyph = first; glyph < end; ++glyph) {
         const std::size_t firstContour = FirstContour(glyph);
@@ -140,19 +141,28 @@ namespace {
 constexpr std::size_t kGlyphsPerItem = 32;
 
 // Runs of glyphs formatted by the workers, passed on to the output in order.
+// Each item is a run of the glyphs of a store: the document's, or, for a
+// stream, the slot's own (made with the options ownGlyphs).
 class EntityStage final : public util::OrderedStage {
 public:
-    EntityStage(const DxfDocument& document, int workers, util::OutputBuffer& out)
-        : document_(document), out_(out), items_(static_cast<std::size_t>(2 * workers)) {
+    EntityStage(int workers, util::OutputBuffer& out, const DxfOptions* ownGlyphs = nullptr)
+        : out_(out), items_(static_cast<std::size_t>(2 * workers)) {
         for (int i = 0; i < workers; ++i) groups_.push_back(std::make_unique<Groups>());
+        if (ownGlyphs != nullptr) {
+            for (std::size_t i = 0; i < items_.size(); ++i) owned_.push_back(std::make_unique<DxfGlyphs>(*ownGlyphs));
+        }
     }
 
     struct Item {
+        const DxfGlyphs* glyphs = nullptr;
+        DxfGlyphs* orient = nullptr;  // a stream's run, kept as it came: oriented first
         std::size_t first = 0;
         std::size_t end = 0;
         unsigned handle = 0;  // the first glyph's first
     };
     Item& item(std::size_t slot) { return items_[slot]; }
+    // The store of the slot's own, for a stream.
+    DxfGlyphs& owned(std::size_t slot) { return *owned_[slot]; }
     std::size_t slots() const { return items_.size(); }
 
     void Transform(int worker, std::size_t slot, util::BlockOutput& out) override {
@@ -161,56 +171,65 @@ public:
         g.Retarget(sink);
         const Item& i = items_[slot];
         HandleCounter handles(i.handle);
-        document_.WriteGlyphs(g, i.first, i.end, handles);
+        if (i.orient != nullptr) i.orient->Orient();
+        i.glyphs->WriteGlyphs(g, i.first, i.end, handles);
         g.Drain();
     }
     void Pass(std::size_t, const char* data, std::size_t size) override { out_.Append(std::string_view(data, size)); }
     void Passed(std::size_t) override {}
 
 private:
-    const DxfDocument& document_;
     util::OutputBuffer& out_;
     std::vector<Item> items_;
     std::vector<std::unique_ptr<Groups>> groups_;
+    std::vector<std::unique_ptr<DxfGlyphs>> owned_;
 };
 
-// The entities of every glyph, on the workers where there are enough glyphs
-// for them, else here.
-void WriteGlyphEntities(const DxfDocument& document, int workers, std::size_t glyphs, util::OutputBuffer& out) {
-    const auto here = [&] {
-        OutputSink sink(out);
-        Groups g(&sink);
-        HandleCounter handles;
-        document.WriteGlyphs(g, 0, glyphs, handles);
-        g.Drain();
-    };
-    if (workers <= 1 || glyphs <= 2 * kGlyphsPerItem) {
-        here();
-        return;
-    }
-    EntityStage stage(document, workers, out);
+// The map that runs the stage's workers, or null where the system starts no
+// more threads (a process limit): the same bytes are formatted here then.
+std::unique_ptr<util::OrderedMap> StartMap(EntityStage& stage, int workers) {
     util::OrderedMapShape shape;
     shape.workers = workers;
     shape.slots = stage.slots();
     shape.blocks = 64;
     shape.blockSize = std::size_t{1} << 15;
-    std::unique_ptr<util::OrderedMap> started;
     try {
-        started = std::make_unique<util::OrderedMap>(shape, stage);
+        return std::make_unique<util::OrderedMap>(shape, stage);
     } catch (const std::system_error&) {
-        // The system starts no more threads (a process limit): the same
-        // bytes, formatted here. Nothing is written before the map starts.
+        return nullptr;
+    }
+}
+
+// The entities of every glyph, on the workers where there are enough glyphs
+// for them, else here.
+void WriteGlyphEntities(const DxfGlyphs& glyphs, int workers, util::OutputBuffer& out) {
+    const std::size_t count = glyphs.size();
+    const auto here = [&] {
+        OutputSink sink(out);
+        Groups g(&sink);
+        HandleCounter handles;
+        glyphs.WriteGlyphs(g, 0, count, handles);
+        g.Drain();
+    };
+    if (workers <= 1 || count <= 2 * kGlyphsPerItem) {
         here();
+        return;
+    }
+    EntityStage stage(workers, out);
+    const std::unique_ptr<util::OrderedMap> started = StartMap(stage, workers);
+    if (!started) {
+        here();  // nothing is written before the map starts
         return;
     }
     util::OrderedMap& map = *started;
     HandleCounter handles;  // the runs' first handles, passing over what each run takes
-    for (std::size_t first = 0; first < glyphs; first += kGlyphsPerItem) {
+    for (std::size_t first = 0; first < count; first += kGlyphsPerItem) {
         EntityStage::Item& item = stage.item(map.NextSlot());
+        item.glyphs = &glyphs;
         item.first = first;
-        item.end = std::min(glyphs, first + kGlyphsPerItem);
+        item.end = std::min(count, first + kGlyphsPerItem);
         item.handle = handles.Seed();
-        for (std::size_t glyph = item.first; glyph < item.end; ++glyph) handles.Skip(document.HandlesOfGlyph(glyph));
+        for (std::size_t glyph = item.first; glyph < item.end; ++glyph) handles.Skip(glyphs.HandlesOfGlyph(glyph));
         map.Submit();
     }
     map.Finish();
@@ -218,15 +237,101 @@ void WriteGlyphEntities(const DxfDocument& document, int workers, std::size_t gl
 
 }  // namespace
 
-void WriteEntities(Groups& g, const DxfDocument& document, const DxfOptions& options, std::size_t glyphs,
-                   util::OutputBuffer& out) {
-    g.Text(0, "SECTION");
-    g.Text(2, "ENTITIES");
+void WriteEntities(Groups& g, const DxfGlyphs& glyphs, const DxfOptions& options, util::OutputBuffer& out) {
     g.Drain();
-    WriteGlyphEntities(document, options.workers, glyphs, out);
-    g.Text(0, "ENDSEC");
+    WriteGlyphEntities(glyphs, options.workers, out);
 }
 
 }  // namespace dxf
+
+// The stream keeps the glyphs of one run at a time: formatted here when the
+// run is full (one worker, or no threads to be had), or handed to the
+// workers with a store of the slot's own, the map started at the first full
+// run (a small drawing starts no threads).
+struct DxfStream::State {
+    State(const DxfOptions& o, const DxfSummary& summary, util::OutputBuffer& output)
+        : options(o), first(summary), written(o), out(output), sink(output), g(&sink), here(o) {}
+
+    // The run being filled: the slot's store on the map, else here's.
+    DxfGlyphs& Run() { return slot == kNoSlot ? here : stage->owned(slot); }
+    // Where a run is still to begin: a slot for it once the map runs.
+    void Begin() {
+        if (map && slot == kNoSlot) {
+            slot = map->NextSlot();
+            stage->owned(slot).Clear();
+            stage->item(slot) = {&stage->owned(slot), &stage->owned(slot), 0, 0, handles.Seed()};
+        }
+    }
+    // The full run (or, last, the one left): to the workers, or formatted
+    // here. The first full run is formatted here, then the map is started
+    // for the others.
+    void End(bool last) {
+        if (slot != kNoSlot) {
+            dxf::EntityStage::Item& item = stage->item(slot);
+            item.end = item.glyphs->size();
+            for (std::size_t glyph = 0; glyph < item.end; ++glyph) handles.Skip(item.glyphs->HandlesOfGlyph(glyph));
+            slot = kNoSlot;
+            map->Submit();
+            return;
+        }
+        here.WriteGlyphs(g, 0, here.size(), handles);
+        here.Clear();
+        if (!last && !tried && options.workers > 1) {
+            tried = true;
+            stage = std::make_unique<dxf::EntityStage>(options.workers, out, &options);
+            g.Drain();  // what is formatted here goes ahead of the map's
+            map = dxf::StartMap(*stage, options.workers);
+        }
+    }
+
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    const DxfOptions options;
+    const DxfSummary& first;
+    DxfSummary written;  // what has come in the second pass
+    util::OutputBuffer& out;
+    dxf::OutputSink sink;
+    dxf::Groups g;
+    HandleCounter handles;  // the next glyph's first
+    DxfGlyphs here;
+    std::unique_ptr<dxf::EntityStage> stage;
+    std::unique_ptr<util::OrderedMap> map;
+    bool tried = false;  // to start the map
+    std::size_t slot = kNoSlot;
+};
+
+DxfStream::DxfStream(const DxfOptions& options, const DxfSummary& first, util::OutputBuffer& out)
+    : state_(std::make_unique<State>(options, first, out)) {
+    dxf::WriteBeforeEntities(state_->g, options, first);
+}
+
+DxfStream::~DxfStream() = default;
+
+void DxfStream::AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed) {
+    if (closed.size() != count) throw std::invalid_argument("DxfStream::AddGlyph: one closed flag per contour");
+    Add(contours, count, &closed);
+}
+
+void DxfStream::Add(Contour* contours, std::size_t count, const std::vector<bool>* closed) {
+    State& s = *state_;
+    s.written.AddGlyph(contours, count, closed);
+    s.Begin();
+    // A worker's run is oriented there (Transform); here's, now.
+    DxfGlyphs& run = s.Run();
+    if (s.slot == State::kNoSlot) {
+        run.Keep(contours, count, closed);
+    } else {
+        run.KeepAsTheyCame(contours, count, closed);
+    }
+    if (run.size() == dxf::kGlyphsPerItem) s.End(false);
+}
+
+bool DxfStream::Finish() {
+    State& s = *state_;
+    if (s.slot != State::kNoSlot || s.here.size() != 0) s.End(true);
+    if (s.map) s.map->Finish();
+    if (!s.written.SameAs(s.first)) return false;
+    dxf::WriteAfterEntities(s.g, s.options);
+    return true;
+}
 
 }  // namespace writers

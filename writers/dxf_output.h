@@ -191,10 +191,15 @@ struct Extents {
 void WriteHeader(Groups& g, const DxfOptions& options, const Extents& extents, unsigned handleSeed);
 void WriteTables(Groups& g, const DxfOptions& options, const Extents& extents);
 void WriteBlocks(Groups& g, const DxfOptions& options);
-// The glyphs' entities go to out after what g holds (drained first), on the
-// workers where there are enough of them.
-void WriteEntities(Groups& g, const DxfDocument& document, const DxfOptions& options, std::size_t glyphs,
-                   util::OutputBuffer& out);
 void WriteObjects(Groups& g, const DxfOptions& options);
+
+// The file up to the entities' first, the ENTITIES section begun, for the
+// drawing of the glyphs summarized.
+void WriteBeforeEntities(Groups& g, const DxfOptions& options, const DxfSummary& summary);
+// The entities of every glyph kept: to out after what g holds (drained
+// first), on the workers where there are enough glyphs.
+void WriteEntities(Groups& g, const DxfGlyphs& glyphs, const DxfOptions& options, util::OutputBuffer& out);
+// The end of the ENTITIES section and the rest of the file, g drained.
+void WriteAfterEntities(Groups& g, const DxfOptions& options);
 
 }  // namespace writers::dxf

@@ -239,6 +239,21 @@ void WriteBlocks(Groups& g, const DxfOptions& options) {
     EndSection(g);
 }
 
+void WriteBeforeEntities(Groups& g, const DxfOptions& options, const DxfSummary& summary) {
+    const Extents extents = summary.any() ? Extents{summary.min(), summary.max()} : Extents{};
+    WriteHeader(g, options, extents, summary.handleSeed());
+    WriteTables(g, options, extents);
+    WriteBlocks(g, options);
+    BeginSection(g, "ENTITIES");
+}
+
+void WriteAfterEntities(Groups& g, const DxfOptions& options) {
+    EndSection(g);
+    WriteObjects(g, options);
+    g.Text(0, "EOF");
+    g.Drain();
+}
+
 void WriteObjects(Groups& g, const DxfOptions& options) {
     if (!IsR2000(options)) return;
     BeginSection(g, "OBJECTS");
