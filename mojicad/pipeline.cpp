@@ -58,10 +58,7 @@ CopyPipeline::CopyPipeline(util::OutputBuffer& out, const std::string& fontBase,
 }
 
 CopyPipeline::~CopyPipeline() {
-    // The output buffer copies what it still holds of the blocks, which go
-    // with the map; the workers stop first: they use the items and their
-    // own fonts.
-    out_.CopyShared();
+    // The workers stop first: they use the items and their own fonts.
     map_.reset();
 }
 
@@ -106,14 +103,6 @@ void CopyPipeline::Finish() {
     map_->Finish();
 }
 
-void CopyPipeline::ReleaseWritten() {
-    std::size_t written = 0;
-    while (written < keptWriteOuts_.size() && keptWriteOuts_[written] < out_.WriteOuts()) ++written;
-    if (written == 0) return;
-    map_->ReleaseKept(written);
-    keptWriteOuts_.erase(keptWriteOuts_.begin(), keptWriteOuts_.begin() + static_cast<std::ptrdiff_t>(written));
-}
-
 void CopyPipeline::Transform(int worker, std::size_t slot, util::BlockOutput& out) {
     Worker& w = *workers_[static_cast<std::size_t>(worker)];
     const Item& item = items_[slot];
@@ -134,6 +123,9 @@ void CopyPipeline::Transform(int worker, std::size_t slot, util::BlockOutput& ou
 }
 
 void CopyPipeline::Pass(std::size_t, const char* data, std::size_t size) {
+    // The kept blocks whose lines are written out go back to the pool; each
+    // is tagged with the output's write-outs before its last lines went in.
+    map_->ReleaseKept(out_.WriteOuts());
     itemBytes_ += size;
     // Whole line records only, as many at a time as go in before the output
     // buffer must write out: it then writes out at the very same places as
@@ -150,7 +142,7 @@ void CopyPipeline::Pass(std::size_t, const char* data, std::size_t size) {
     }
     // The whole lines of a large piece are written from the block, which
     // then stays until they are written out.
-    const bool shared = size >= kLeastShared && map_->KeepPassed();
+    const bool shared = size >= kLeastShared && map_->CanKeep();
     while (size >= kLineRecordSize) {
         const std::size_t lines = std::max<std::size_t>(
             std::min(out_.FreeSpace() / kLineRecordSize, size / kLineRecordSize), 1);
@@ -165,11 +157,10 @@ void CopyPipeline::Pass(std::size_t, const char* data, std::size_t size) {
     }
     std::memcpy(partial_, data, size);
     partialSize_ = size;
-    // Released after the write-outs that wrote their lines; this block's
-    // own as one write-out after now.
-    ReleaseWritten();
-    if (shared) keptWriteOuts_.push_back(out_.WriteOuts());
+    if (shared) map_->KeepPassed(out_.WriteOuts());
 }
+
+void CopyPipeline::Unkeep() { out_.CopyShared(); }
 
 void CopyPipeline::Passed(std::size_t slot) {
     const Item& item = items_[slot];

@@ -78,12 +78,11 @@ private:
 
     // Hands the texts gathered so far over, if any.
     void HandOverTexts();
-    // Gives the map back the kept blocks whose lines are written out.
-    void ReleaseWritten();
 
     void Transform(int worker, std::size_t slot, util::BlockOutput& out) override;
     void Pass(std::size_t slot, const char* data, std::size_t size) override;
     void Passed(std::size_t slot) override;
+    void Unkeep() override;
 
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
     util::OutputBuffer& out_;
@@ -99,9 +98,6 @@ private:
     std::size_t partialSize_ = 0;
     // A piece of a block this large or more is written from the block.
     static constexpr std::size_t kLeastShared = 1 << 11;
-    // Per kept block, longest kept first: the output buffer's write-outs
-    // before its last lines went out (WriteOuts()).
-    std::vector<std::uint64_t> keptWriteOuts_;
     // Last: its workers stop before what they use goes.
     std::unique_ptr<util::OrderedMap> map_;
 };

@@ -115,8 +115,12 @@ public:
     void Keep(const char* data, std::size_t size) {
         if (keepTurn_++ % 2 == 0) {
             const bool allowed = kept_.size() < keptMost;
-            EXPECT_EQ(keeper->KeepPassed(), allowed);
-            if (allowed) kept_.push_back({data, std::string(data, size)});
+            EXPECT_EQ(keeper->CanKeep(), allowed);
+            if (allowed) {
+                keeper->KeepPassed(keepTurn_);
+                kept_.push_back({data, std::string(data, size)});
+                keptTurn_.push_back(keepTurn_);
+            }
             mostKept = std::max(mostKept, kept_.size());
         }
         if (keepTurn_ % 5 == 0) ReleaseKept(keepTurn_ % 3 == 0 ? kept_.size() : 1);
@@ -126,9 +130,14 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(std::string(kept_[i].first, kept_[i].second.size()), kept_[i].second);
         }
-        keeper->ReleaseKept(count);
+        // Tagged with the turn when kept: all up to the count-th.
+        if (count > 0) keeper->ReleaseKept(count == kept_.size() ? ~std::uint64_t{0} : keptTurn_[count]);
         kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(count));
+        keptTurn_.erase(keptTurn_.begin(), keptTurn_.begin() + static_cast<std::ptrdiff_t>(count));
     }
+    void Unkeep() override { ++unkept; }
+    std::size_t KeptCount() const { return kept_.size(); }
+    int unkept = 0;
     util::OrderedMap* keeper = nullptr;
     std::size_t keptMost = 0;
     std::size_t mostKept = 0;
@@ -142,6 +151,7 @@ private:
     std::vector<TestItem> items_;
     std::thread::id caller_;
     std::vector<std::pair<const char*, std::string>> kept_;
+    std::vector<std::uint64_t> keptTurn_;  // the tag of each
     unsigned keepTurn_ = 0;
 
     template <typename Body>
@@ -291,14 +301,22 @@ TEST(OrderedMap, BlocksTheCallerKeepsStayAsTheyWere) {
         util::OrderedMapShape shape = MapShape(k.shape);
         shape.kept = k.kept;
         stage.keptMost = std::min(k.kept, k.shape.blocks - 1);
+        std::size_t keptAtTheEnd = 0;
         WithinAMinute(stage, [&] {
             util::OrderedMap map(shape, stage);
             stage.keeper = &map;
             RunItems(map, stage, items);
-            stage.ReleaseKept(static_cast<std::size_t>(-1));
+            // Half the shapes end the map with blocks kept: the stage is
+            // told once, before they go.
+            if (k.shape.workers != 8) stage.ReleaseKept(static_cast<std::size_t>(-1));
+            keptAtTheEnd = stage.KeptCount();
         });
         EXPECT_EQ(stage.passed, Serial(items));
         EXPECT_EQ(stage.mostKept, stage.keptMost);
+        EXPECT_EQ(stage.unkept, keptAtTheEnd > 0 ? 1 : 0);
+        if (k.shape.workers == 8) {
+            EXPECT_GT(keptAtTheEnd, 0u);
+        }
     }
 }
 

@@ -62,7 +62,10 @@ OrderedMap::OrderedMap(const OrderedMapShape& shape, OrderedStage& stage)
     }
 }
 
-OrderedMap::~OrderedMap() { Stop(); }
+OrderedMap::~OrderedMap() {
+    Stop();
+    if (!kept_.empty()) stage_.Unkeep();
+}
 
 void OrderedMap::Stop() {
     {
@@ -217,7 +220,7 @@ void OrderedMap::PassUntil(Enough enough) {
                 lock.lock();
                 if (keepPassed_) {
                     keepPassed_ = false;
-                    kept_.push_back(block);
+                    kept_.push_back({block, keepTag_});
                 } else {
                     FreeBlock(block, callerWakes_);
                 }
@@ -276,18 +279,19 @@ void OrderedMap::Finish() {
     PassUntil([this] { return passed_ == submitted_; });
 }
 
-bool OrderedMap::KeepPassed() {
-    if (kept_.size() >= keptMost_) return false;
+void OrderedMap::KeepPassed(std::uint64_t tag) {
+    if (!CanKeep()) throw std::logic_error("OrderedMap: more blocks kept than the shape allows");
     keepPassed_ = true;
-    return true;
+    keepTag_ = tag;
 }
 
-void OrderedMap::ReleaseKept(std::size_t count) {
+void OrderedMap::ReleaseKept(std::uint64_t before) {
+    if (kept_.empty() || kept_.front().tag >= before) return;
     Wakes wakes;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (; count > 0 && !kept_.empty(); --count) {
-            FreeBlock(kept_.front(), wakes);
+        while (!kept_.empty() && kept_.front().tag < before) {
+            FreeBlock(kept_.front().block, wakes);
             kept_.pop_front();
         }
     }

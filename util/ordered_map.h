@@ -86,6 +86,10 @@ public:
     // On the caller, in order: the item in slot is passed on whole; its slot
     // may be filled again after this.
     virtual void Passed(std::size_t slot) = 0;
+    // On the caller, as the map ends while the caller keeps blocks
+    // (KeepPassed): their bytes go with the map, so whatever still needs them
+    // must copy them now.
+    virtual void Unkeep() {}
 
 protected:
     ~OrderedStage() = default;
@@ -113,13 +117,15 @@ public:
     void Submit(bool transform = true);
     // Passes everything on, waiting for the workers as needed.
     void Finish();
-    // Within the stage's Pass: the block just passed stays as it is, out of
-    // the pool, until ReleaseKept gives it back. False, and nothing kept,
-    // where the caller keeps as many blocks as the shape allows already.
-    bool KeepPassed();
-    // The count blocks kept longest back into the pool (at most as many as
-    // are kept).
-    void ReleaseKept(std::size_t count);
+    // Whether the caller may keep one more block (fewer kept than the shape
+    // allows).
+    bool CanKeep() const { return kept_.size() < keptMost_; }
+    // Within the stage's Pass, where CanKeep(): the block just passed stays
+    // as it is, out of the pool, until ReleaseKept gives it back; tag is the
+    // caller's own mark of it, growing from block to block.
+    void KeepPassed(std::uint64_t tag);
+    // The kept blocks tagged below before back into the pool.
+    void ReleaseKept(std::uint64_t before);
 
 private:
     friend class BlockOutput;
@@ -178,10 +184,15 @@ private:
     OrderedStage& stage_;
     const std::size_t blockSize_;
     std::size_t keptMost_ = 0;
-    // The caller's alone: the blocks it keeps, longest kept first, and its
-    // wish to keep the block being passed.
-    std::deque<std::size_t> kept_;
+    // The caller's alone: the blocks it keeps with their tags, longest kept
+    // first, and its wish to keep the block being passed.
+    struct Kept {
+        std::size_t block;
+        std::uint64_t tag;
+    };
+    std::deque<Kept> kept_;
     bool keepPassed_ = false;
+    std::uint64_t keepTag_ = 0;
     std::mutex mutex_;
     std::condition_variable itemsWake_;   // idle workers: an item to take, or the stop
     std::condition_variable callerWake_;  // the caller: the item in turn has a block or its end

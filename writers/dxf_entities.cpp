@@ -175,11 +175,26 @@ public:
         i.glyphs->WriteGlyphs(g, i.first, i.end, handles);
         g.Drain();
     }
-    void Pass(std::size_t, const char* data, std::size_t size) override { out_.Append(std::string_view(data, size)); }
+    // A full block goes out from where it lies, kept until it is written
+    // out (tagged with the output's write-outs before then).
+    void Pass(std::size_t, const char* data, std::size_t size) override {
+        map_->ReleaseKept(out_.WriteOuts());
+        if (size >= kLeastShared && map_->CanKeep()) {
+            out_.AppendShared(std::string_view(data, size));
+            map_->KeepPassed(out_.WriteOuts());
+        } else {
+            out_.Append(std::string_view(data, size));
+        }
+    }
     void Passed(std::size_t) override {}
+    void Unkeep() override { out_.CopyShared(); }
+    // The map that passes the items on, before its first item.
+    void SetMap(util::OrderedMap& map) { map_ = &map; }
 
 private:
+    static constexpr std::size_t kLeastShared = std::size_t{1} << 12;
     util::OutputBuffer& out_;
+    util::OrderedMap* map_ = nullptr;
     std::vector<Item> items_;
     std::vector<std::unique_ptr<Groups>> groups_;
     std::vector<std::unique_ptr<DxfGlyphs>> owned_;
@@ -193,8 +208,12 @@ std::unique_ptr<util::OrderedMap> StartMap(EntityStage& stage, int workers) {
     shape.slots = stage.slots();
     shape.blocks = 64;
     shape.blockSize = std::size_t{1} << 15;
+    // An output buffer's worth of full blocks, and a few more.
+    shape.kept = 12;
     try {
-        return std::make_unique<util::OrderedMap>(shape, stage);
+        auto map = std::make_unique<util::OrderedMap>(shape, stage);
+        stage.SetMap(*map);
+        return map;
     } catch (const std::system_error&) {
         return nullptr;
     }
