@@ -115,40 +115,72 @@ void DrawExchangeFile(const std::string& path, font::GlyphSource& font, layout::
 
 }  // namespace
 
-std::set<font::GlyphCode> Draw(const DrawingOptions& o, const std::vector<std::string>& lines,
-                               const std::string& programDirectory, layout::PlacedSink& sink) {
-    return Draw(o, lines, 0, lines.size(), programDirectory, sink);
-}
+struct Drawer::Fonts {
+    Fonts(const DrawingOptions& o, const std::string& programDirectory)
+        : first(o, o.text.fontBase, programDirectory, "--font"),
+          second(o.fallback ? std::make_unique<NamedFont>(o, *o.fallback, programDirectory, "--fallback") : nullptr),
+          font(first.glyphs(), second ? &second->glyphs() : nullptr),
+          style(layout::StyleOf(o.text)) {}
 
-std::set<font::GlyphCode> Draw(const DrawingOptions& o, const std::vector<std::string>& lines, std::size_t firstLine,
-                               std::size_t endLine, const std::string& programDirectory, layout::PlacedSink& sink) {
-    NamedFont first(o, o.text.fontBase, programDirectory, "--font");
-    std::optional<NamedFont> second;
-    if (o.fallback) second.emplace(o, *o.fallback, programDirectory, "--fallback");
-    font::FallbackFont font(first.glyphs(), second ? &second->glyphs() : nullptr);
+    NamedFont first;
+    std::unique_ptr<NamedFont> second;
+    font::FallbackFont font;
+    const layout::TextStyle style;
+    std::optional<layout::LineOrigins> origins;  // of the lines, once they are laid out
+};
 
-    const layout::TextStyle style = layout::StyleOf(o.text);
+Drawer::Drawer(const DrawingOptions& options, const std::vector<std::string>& lines,
+               const std::string& programDirectory)
+    : options_(options),
+      lines_(lines),
+      programDirectory_(programDirectory),
+      fonts_(std::make_unique<Fonts>(options, programDirectory)) {}
+
+Drawer::~Drawer() = default;
+
+template <class Layout>
+void Drawer::Laying(Layout layout) {
     try {
-        if (o.exchange) {
-            DrawExchangeFile(*o.exchange, font, style, sink);
-        } else {
-            const layout::LineOrigins origins(o.text, style, lines);
-            for (std::size_t k = firstLine; k < endLine && k < lines.size(); ++k) {
-                layout::LayoutText(font, lines[k], style, origins(k), origins.angle(), sink);
-            }
-        }
+        layout();
     } catch (const util::RunStop& stop) {
         if (stop.kind() == util::RunStop::Kind::FontNotFound) {
-            throw UsageError(util::FontNotFoundHint(stop.fileName(), programDirectory, false));
+            throw UsageError(util::FontNotFoundHint(stop.fileName(), programDirectory_, false));
         }
         // A font file that fails to read, or a point beyond the real range.
         const bool overflow = stop.status() == 205;
-        const std::string base = second ? first.name() + " or " + second->name() : first.name();
+        const Fonts& f = *fonts_;
+        const std::string base = f.second ? f.first.name() + " or " + f.second->name() : f.first.name();
         throw util::Failure(stop.status(), (overflow ? std::string("cannot lay out the text")
                                                      : "cannot read the font " + base) +
                                                ": " + stop.reason());
     }
-    return font.Missing();
+}
+
+void Drawer::All(layout::PlacedSink& sink) {
+    if (options_.exchange) {
+        Laying([&] { DrawExchangeFile(*options_.exchange, fonts_->font, fonts_->style, sink); });
+    } else {
+        Lines(0, lines_.size(), sink);
+    }
+}
+
+void Drawer::Lines(std::size_t first, std::size_t end, layout::PlacedSink& sink) {
+    Laying([&] {
+        Fonts& f = *fonts_;
+        if (!f.origins) f.origins.emplace(options_.text, f.style, lines_);
+        for (std::size_t k = first; k < end && k < lines_.size(); ++k) {
+            layout::LayoutText(f.font, lines_[k], f.style, (*f.origins)(k), f.origins->angle(), sink);
+        }
+    });
+}
+
+std::set<font::GlyphCode> Drawer::Missing() const { return fonts_->font.Missing(); }
+
+std::set<font::GlyphCode> Draw(const DrawingOptions& o, const std::vector<std::string>& lines,
+                               const std::string& programDirectory, layout::PlacedSink& sink) {
+    Drawer drawer(o, lines, programDirectory);
+    drawer.All(sink);
+    return drawer.Missing();
 }
 
 void ReportMissingCharacters(const std::string& program, const DrawingOptions& o,

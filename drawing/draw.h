@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,13 +31,36 @@ namespace drawing {
 // neither has a glyph for.
 std::set<font::GlyphCode> Draw(const DrawingOptions& options, const std::vector<std::string>& lines,
                                const std::string& programDirectory, layout::PlacedSink& sink);
-// The same for lines[first] to lines[end - 1] alone, each placed where it
-// stands among all the lines (without --exchange; with it, the whole
-// exchange file whatever the range). The fonts are the call's own, so that
-// parts of the lines may be laid out side by side.
-std::set<font::GlyphCode> Draw(const DrawingOptions& options, const std::vector<std::string>& lines,
-                               std::size_t first, std::size_t end, const std::string& programDirectory,
-                               layout::PlacedSink& sink);
+// The fonts of a drawing, opened once (with the same checks and errors as
+// Draw), and its text laid out in them, in parts where wanted: parts of the
+// lines laid out side by side, each by a drawer of its own.
+class Drawer {
+public:
+    Drawer(const DrawingOptions& options, const std::vector<std::string>& lines,
+           const std::string& programDirectory);
+    ~Drawer();
+    Drawer(const Drawer&) = delete;
+    Drawer& operator=(const Drawer&) = delete;
+
+    // What Draw lays out: the lines, or with --exchange the exchange file.
+    void All(layout::PlacedSink& sink);
+    // lines[first] to lines[end - 1] alone, each placed where it stands
+    // among all the lines (without --exchange).
+    void Lines(std::size_t first, std::size_t end, layout::PlacedSink& sink);
+    // The characters that neither font had, of all laid out so far.
+    std::set<font::GlyphCode> Missing() const;
+
+private:
+    struct Fonts;
+    // Runs layout, its stops turned into the run's errors as Draw's are.
+    template <class Layout>
+    void Laying(Layout layout);
+
+    const DrawingOptions& options_;
+    const std::vector<std::string>& lines_;
+    const std::string& programDirectory_;
+    std::unique_ptr<Fonts> fonts_;
+};
 
 // Tells on standard error, as program, which characters the fonts lacked
 // (at most font::kMaxListedMissing by name, then their count), where the

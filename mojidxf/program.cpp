@@ -120,6 +120,8 @@ struct FirstPass {
     explicit FirstPass(const DxfOptions& options) : summary(options) {}
     writers::DxfSummary summary;
     std::set<font::GlyphCode> missing;
+    // Per text line (without --exchange): the handles its entities take.
+    std::vector<unsigned> lineHandles;
 };
 
 FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::string>& lines, const DxfOptions& dxf,
@@ -139,11 +141,22 @@ FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::str
         std::size_t end = 0;
         FirstPass pass;
         std::exception_ptr error;
+        // Line by line, each line's handles into handles (its own lines').
         void Run(const drawing::DrawingOptions& o, const std::vector<std::string>& lines,
-                 const std::string& programDirectory) {
+                 const std::string& programDirectory, std::vector<unsigned>& handles) {
             try {
+                drawing::Drawer drawer(o, lines, programDirectory);
                 GlyphCollector<writers::DxfSummary> summing(pass.summary);
-                pass.missing = drawing::Draw(o, lines, first, end, programDirectory, summing);
+                if (o.exchange) {
+                    drawer.All(summing);
+                } else {
+                    for (std::size_t k = first; k < end; ++k) {
+                        const unsigned before = pass.summary.handleSeed();
+                        drawer.Lines(k, k + 1, summing);
+                        handles[k] = pass.summary.handleSeed() - before;
+                    }
+                }
+                pass.missing = drawer.Missing();
             } catch (...) {
                 error = std::current_exception();
             }
@@ -159,19 +172,20 @@ FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::str
         while (line < lines.size() && (p + 1 == parts || before < goal)) before += lines[line++].size();
         part[p].end = line;
     }
+    FirstPass all(dxf);
+    all.lineHandles.assign(o.exchange ? 0 : lines.size(), 0);
     std::vector<std::thread> threads;
     std::size_t started = 1;  // part 0 is laid out here; so is any part no thread is had for
     try {
         for (; started < parts; ++started) {
-            threads.emplace_back([&, p = started] { part[p].Run(o, lines, programDirectory); });
+            threads.emplace_back([&, p = started] { part[p].Run(o, lines, programDirectory, all.lineHandles); });
         }
     } catch (const std::system_error&) {
     }
-    part[0].Run(o, lines, programDirectory);
-    for (std::size_t p = started; p < parts; ++p) part[p].Run(o, lines, programDirectory);
+    part[0].Run(o, lines, programDirectory, all.lineHandles);
+    for (std::size_t p = started; p < parts; ++p) part[p].Run(o, lines, programDirectory, all.lineHandles);
     for (std::thread& thread : threads) thread.join();
 
-    FirstPass all(dxf);
     for (Part& p : part) {
         if (p.error) std::rethrow_exception(p.error);
         all.summary.Merge(p.pass.summary);
@@ -179,6 +193,110 @@ FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::str
     }
     return all;
 }
+
+// The second pass of text lines laid out side by side: runs of lines, each
+// laid out, formatted and put into blocks by a worker with fonts of its
+// own, its first handle counted from the first pass's handles of the lines
+// before it; the runs' blocks go to the output in order.
+class LineRuns final : public util::OrderedStage {
+public:
+    // The text bytes a run gathers: about a quarter of a worker's share, so
+    // that the runs come out even among the workers, within these bounds
+    // (one line, at any rate).
+    static constexpr std::size_t kLeastRunBytes = 64;
+    static constexpr std::size_t kMostRunBytes = 4096;
+
+    LineRuns(const drawing::DrawingOptions& o, const std::vector<std::string>& lines, const DxfOptions& dxf,
+             const std::string& programDirectory, writers::DxfStream& stream, util::OutputBuffer& out)
+        : o_(o), lines_(lines), dxf_(dxf), programDirectory_(programDirectory), stream_(stream), out_(out),
+          items_(static_cast<std::size_t>(2 * dxf.workers), Item(dxf)), workers_(static_cast<std::size_t>(dxf.workers)) {}
+
+    // Whether the lines are many and short enough for runs: none holds more
+    // than a worker's share of the text.
+    static bool Worth(const std::vector<std::string>& lines, int workers) {
+        std::size_t bytes = 0, longest = 0;
+        for (const std::string& line : lines) {
+            bytes += line.size();
+            longest = std::max(longest, line.size());
+        }
+        return workers > 1 && lines.size() >= 2 && bytes >= 2 * kLeastRunBytes &&
+               longest <= bytes / static_cast<std::size_t>(workers);
+    }
+
+    // Every line, in runs; false where the system starts no threads (nothing
+    // written then).
+    bool Write(const std::vector<unsigned>& lineHandles) {
+        util::OrderedMapShape shape;
+        shape.workers = dxf_.workers;
+        shape.slots = items_.size();
+        shape.blocks = 64;
+        shape.blockSize = std::size_t{1} << 15;
+        shape.kept = 12;
+        std::unique_ptr<util::OrderedMap> started;
+        try {
+            started = std::make_unique<util::OrderedMap>(shape, *this);
+        } catch (const std::system_error&) {
+            return false;
+        }
+        map_ = started.get();
+        std::size_t bytes = 0;
+        for (const std::string& line : lines_) bytes += line.size();
+        const std::size_t runBytes =
+            std::clamp(bytes / (4 * static_cast<std::size_t>(dxf_.workers)), kLeastRunBytes, kMostRunBytes);
+        unsigned handle = writers::HandleCounter::kFirstEntityHandle;
+        for (std::size_t line = 0; line < lines_.size();) {
+            Item& item = items_[map_->NextSlot()];
+            item.first = line;
+            item.handle = handle;
+            for (std::size_t run = 0; line < lines_.size() && (line == item.first || run < runBytes); ++line) {
+                run += lines_[line].size();
+                handle += lineHandles[line];
+            }
+            item.end = line;
+            map_->Submit();
+        }
+        map_->Finish();
+        return true;
+    }
+
+private:
+    struct Item {
+        explicit Item(const DxfOptions& dxf) : summary(dxf) {}
+        std::size_t first = 0;
+        std::size_t end = 0;
+        unsigned handle = 0;
+        writers::DxfSummary summary;  // of the run's glyphs, once formatted
+    };
+    struct Worker {
+        explicit Worker(const DxfOptions& dxf) : writer(dxf), collector(writer) {}
+        std::unique_ptr<drawing::Drawer> drawer;  // opened at the worker's first run
+        writers::DxfRunWriter writer;
+        GlyphCollector<writers::DxfRunWriter> collector;
+    };
+
+    void Transform(int worker, std::size_t slot, util::BlockOutput& out) override {
+        std::unique_ptr<Worker>& w = workers_[static_cast<std::size_t>(worker)];
+        if (!w) w = std::make_unique<Worker>(dxf_);
+        if (!w->drawer) w->drawer = std::make_unique<drawing::Drawer>(o_, lines_, programDirectory_);
+        Item& item = items_[slot];
+        w->writer.Begin(out, item.handle);
+        w->drawer->Lines(item.first, item.end, w->collector);
+        item.summary = w->writer.End();
+    }
+    void Pass(std::size_t, const char* data, std::size_t size) override { util::PassOn(*map_, out_, data, size); }
+    void Passed(std::size_t slot) override { stream_.Formatted(items_[slot].summary); }
+    void Unkeep() override { out_.CopyShared(); }
+
+    const drawing::DrawingOptions& o_;
+    const std::vector<std::string>& lines_;
+    const DxfOptions& dxf_;
+    const std::string& programDirectory_;
+    writers::DxfStream& stream_;
+    util::OutputBuffer& out_;
+    std::vector<Item> items_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    util::OrderedMap* map_ = nullptr;
+};
 
 int Run(const std::vector<std::string>& args, const std::string& programDirectory, util::OutputBuffer& out) {
     const Options o = ReadOptions(args);
@@ -209,8 +327,15 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     const writers::DxfSummary& summary = first.summary;
     drawing::WriteOutput(o.drawing.output, out, [&](util::OutputBuffer& into) {
         writers::DxfStream stream(dxf, summary, into);
-        GlyphCollector<writers::DxfStream> streaming(stream);
-        drawing::Draw(o.drawing, lines, programDirectory, streaming);
+        bool written = false;
+        if (!o.drawing.exchange && LineRuns::Worth(lines, dxf.workers)) {
+            LineRuns runs(o.drawing, lines, dxf, programDirectory, stream, into);
+            written = runs.Write(first.lineHandles);
+        }
+        if (!written) {
+            GlyphCollector<writers::DxfStream> streaming(stream);
+            drawing::Draw(o.drawing, lines, programDirectory, streaming);
+        }
         if (!stream.Finish()) {
             throw util::Failure(kChangedInput, "cannot read " + (o.drawing.exchange ? *o.drawing.exchange : "the text") +
                                                    ": it changed while it was read");

@@ -466,6 +466,56 @@ TEST_F(MojidxfRun, ThreadsTheSystemRefusesLeaveTheWorkToOneThread) {
     EXPECT_TRUE(refused.output == serial.output) << "a file of another content without threads";
 }
 
+TEST_F(MojidxfRun, LinesLaidOutSideBySideMakeTheSameFile) {
+    // Many lines of unequal length (empty ones and half-width ones among
+    // them) are laid out in runs of lines on the workers, each run's handles
+    // counted from the lines before it: the file must be the one a single
+    // thread writes, for every kind of entity; and a point beyond the real
+    // range in a late line stops the run alike.
+    std::string text;
+    for (int i = 0; i < 90; ++i) {
+        std::string line;
+        for (int k = 0; k < (i * 7) % 23; ++k) line += k % 3 == 0 ? std::string("a") : kUtf8AB;
+        text += line + "\n";
+    }
+    WriteFile(Work("lines.txt"), text);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"R2000", {}},
+        {"R2000 with HATCH", {"--fill"}},
+        {"R12", {"--r12"}},
+        {"vertical, turned, centred", {"--vertical", "--angle", "30", "--align", "center", "--valign", "middle"}},
+        {"a point beyond the real range", {"--origin", "3e38,0", "--step", "1e38"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--font", "fix", "--file", "lines.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult results[3];
+        const char* workers[] = {"MOJIDXF_THREADS=1", "MOJIDXF_THREADS=2", "MOJIDXF_THREADS=4"};
+        for (int k = 0; k < 3; ++k) {
+            RunOptions options;
+            options.env = {workers[k]};
+            results[k] = Dxf(args, options);
+        }
+        for (int k = 1; k < 3; ++k) {
+            SCOPED_TRACE(workers[k]);
+            EXPECT_EQ(results[k].status, results[0].status);
+            EXPECT_EQ(results[k].errors, results[0].errors);
+            EXPECT_TRUE(results[k].output == results[0].output) << "another file than one thread's";
+        }
+        if (c.args.size() > 1 && c.args[0] == "--origin") {
+            EXPECT_NE(results[0].status, 0);
+        } else {
+            ASSERT_EQ(results[0].status, 0) << results[0].errors;
+            EXPECT_GT(dxf_groups::Polylines(dxf_groups::Parse(results[0].output)).size(), 500u);
+        }
+    }
+}
+
 // The drawing goes out glyph by glyph, laid out a second time for it: the
 // peak resident size of a text ten times as long is that of the text, for
 // lines of 40 characters, one long line and many short lines alike, with

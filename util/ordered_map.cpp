@@ -1,6 +1,7 @@
 #include "util/ordered_map.h"
 
 #include "platform/platform.h"
+#include "util/text_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -296,6 +297,16 @@ void OrderedMap::ReleaseKept(std::uint64_t before) {
         }
     }
     WakeAll(wakes);
+}
+
+void PassOn(OrderedMap& map, OutputBuffer& out, const char* data, std::size_t size, std::size_t least) {
+    map.ReleaseKept(out.WriteOuts());
+    if (size >= least && map.CanKeep()) {
+        out.AppendShared(std::string_view(data, size));
+        map.KeepPassed(out.WriteOuts());
+    } else {
+        out.Append(std::string_view(data, size));
+    }
 }
 
 }  // namespace util

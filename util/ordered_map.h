@@ -213,4 +213,14 @@ private:
     std::vector<std::thread> threads_;
 };
 
+class OutputBuffer;
+
+// For a stage's Pass into out: the kept blocks written out by now go back
+// to the map, then the block's bytes go into out from where they lie where
+// the map lets the caller keep one more (a block of at least least bytes),
+// else copied. A stage that passes on so tells the map's end (Unkeep) to
+// out.CopyShared().
+void PassOn(OrderedMap& map, OutputBuffer& out, const char* data, std::size_t size,
+            std::size_t least = std::size_t{1} << 12);
+
 }  // namespace util

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "layout/layout.h"
+#include "util/ordered_map.h"
 #include "util/text_file.h"
 
 namespace writers {
@@ -224,9 +225,38 @@ public:
     // changed between the two passes): the file is no good then.
     bool Finish();
 
+    // Entities formatted elsewhere (DxfRunWriter) and appended to the output
+    // in the file's order, after the sections before the entities (in the
+    // output from the start) and the glyphs added so far: the summary of
+    // their glyphs, for Finish's check.
+    void Formatted(const DxfSummary& glyphs);
+
 private:
     struct State;
     void Add(Contour* contours, std::size_t count, const std::vector<bool>* closed);
+    std::unique_ptr<State> state_;
+};
+
+// The entities of glyphs laid out on a worker, for a drawing whose lines are
+// laid out side by side: a run of glyphs at a time, formatted into the
+// worker's block output as they gather (32 at a time), their handles from
+// the run's first; DxfStream::Formatted then takes the run's summary.
+class DxfRunWriter {
+public:
+    explicit DxfRunWriter(const DxfOptions& options);
+    ~DxfRunWriter();
+    DxfRunWriter(const DxfRunWriter&) = delete;
+    DxfRunWriter& operator=(const DxfRunWriter&) = delete;
+
+    // A run into out, its first entity's handle firstHandle.
+    void Begin(util::BlockOutput& out, unsigned firstHandle);
+    // As DxfStream::AddGlyph.
+    void AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed);
+    // Formats the glyphs left of the run; the summary of its glyphs.
+    const DxfSummary& End();
+
+private:
+    struct State;
     std::unique_ptr<State> state_;
 };
 

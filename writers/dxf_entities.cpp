@@ -175,24 +175,14 @@ public:
         i.glyphs->WriteGlyphs(g, i.first, i.end, handles);
         g.Drain();
     }
-    // A full block goes out from where it lies, kept until it is written
-    // out (tagged with the output's write-outs before then).
-    void Pass(std::size_t, const char* data, std::size_t size) override {
-        map_->ReleaseKept(out_.WriteOuts());
-        if (size >= kLeastShared && map_->CanKeep()) {
-            out_.AppendShared(std::string_view(data, size));
-            map_->KeepPassed(out_.WriteOuts());
-        } else {
-            out_.Append(std::string_view(data, size));
-        }
-    }
+    // A full block goes out from where it lies (util::PassOn).
+    void Pass(std::size_t, const char* data, std::size_t size) override { util::PassOn(*map_, out_, data, size); }
     void Passed(std::size_t) override {}
     void Unkeep() override { out_.CopyShared(); }
     // The map that passes the items on, before its first item.
     void SetMap(util::OrderedMap& map) { map_ = &map; }
 
 private:
-    static constexpr std::size_t kLeastShared = std::size_t{1} << 12;
     util::OutputBuffer& out_;
     util::OrderedMap* map_ = nullptr;
     std::vector<Item> items_;
@@ -321,6 +311,8 @@ struct DxfStream::State {
 DxfStream::DxfStream(const DxfOptions& options, const DxfSummary& first, util::OutputBuffer& out)
     : state_(std::make_unique<State>(options, first, out)) {
     dxf::WriteBeforeEntities(state_->g, options, first);
+    // In the output before entities formatted elsewhere (Formatted).
+    state_->g.Drain();
 }
 
 DxfStream::~DxfStream() = default;
@@ -342,6 +334,62 @@ void DxfStream::Add(Contour* contours, std::size_t count, const std::vector<bool
         run.KeepAsTheyCame(contours, count, closed);
     }
     if (run.size() == dxf::kGlyphsPerItem) s.End(false);
+}
+
+void DxfStream::Formatted(const DxfSummary& glyphs) {
+    State& s = *state_;
+    // What was added here goes ahead.
+    if (s.slot != State::kNoSlot || s.here.size() != 0) s.End(true);
+    if (s.map) s.map->Finish();
+    s.g.Drain();
+    s.written.Merge(glyphs);
+    s.handles.Skip(glyphs.handleSeed() - HandleCounter::kFirstEntityHandle);
+}
+
+struct DxfRunWriter::State {
+    explicit State(const DxfOptions& o) : options(o), glyphs(o), summary(o) {}
+
+    // The glyphs gathered, formatted into the run's output.
+    void Write() {
+        glyphs.Orient();
+        glyphs.WriteGlyphs(g, 0, glyphs.size(), handles);
+        glyphs.Clear();
+    }
+
+    const DxfOptions options;
+    DxfGlyphs glyphs;
+    DxfSummary summary;
+    std::unique_ptr<dxf::BlockSink> sink;
+    dxf::Groups g;
+    HandleCounter handles;
+};
+
+DxfRunWriter::DxfRunWriter(const DxfOptions& options) : state_(std::make_unique<State>(options)) {}
+
+DxfRunWriter::~DxfRunWriter() = default;
+
+void DxfRunWriter::Begin(util::BlockOutput& out, unsigned firstHandle) {
+    State& s = *state_;
+    s.sink = std::make_unique<dxf::BlockSink>(out);
+    s.g.Retarget(*s.sink);
+    s.handles = HandleCounter(firstHandle);
+    s.summary = DxfSummary(s.options);
+    s.glyphs.Clear();
+}
+
+void DxfRunWriter::AddGlyph(Contour* contours, std::size_t count, const std::vector<bool>& closed) {
+    if (closed.size() != count) throw std::invalid_argument("DxfRunWriter::AddGlyph: one closed flag per contour");
+    State& s = *state_;
+    s.summary.AddGlyph(contours, count, &closed);
+    s.glyphs.KeepAsTheyCame(contours, count, &closed);
+    if (s.glyphs.size() == dxf::kGlyphsPerItem) s.Write();
+}
+
+const DxfSummary& DxfRunWriter::End() {
+    State& s = *state_;
+    if (s.glyphs.size() != 0) s.Write();
+    s.g.Drain();
+    return s.summary;
 }
 
 bool DxfStream::Finish() {
