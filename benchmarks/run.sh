@@ -21,6 +21,7 @@
 # build/benchmark-run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+export MOJI_ROOT="$root"  # for the texts of benchmarks/japanese_text.py
 bin=${MOJI_BIN:-$root/build/bin}
 records=${RECORDS:-3000}
 runs=${RUNS:-5}
@@ -274,7 +275,7 @@ if not text2path.make_paths_from_str("漢", fonts.FontFace(family="IPAGothic"), 
   echo "  (bash scripts/install-deps.sh python3-ezdxf python3-matplotlib fonts-ipafont-gothic)"
 else
   LC_ALL=C.UTF-8 "$py" - "$work" "$bin/mojidxf" "$bin/GOTHIC" "$dxf_runs" <<'EOF'
-import random, statistics, subprocess, sys, time
+import os, random, statistics, subprocess, sys, time
 import ezdxf
 from ezdxf.addons import text2path
 from ezdxf.math import Matrix44
@@ -282,21 +283,10 @@ from ezdxf.tools import fonts
 
 work, mojidxf, font, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 
-def sjis(row, cell):
-    lead = (row + 1) // 2 + (0x80 if row <= 62 else 0xC0)
-    trail = cell + (0x3F if cell <= 63 else 0x40) if row % 2 == 1 else cell + 0x9E
-    return bytes([lead, trail]).decode("cp932")
-
-rnd = random.Random(1000)
-def character():
-    k = rnd.random()
-    if k < 0.6:  # first-level kanji
-        row = rnd.randint(16, 47)
-        return sjis(row, rnd.randint(1, 51 if row == 47 else 94))
-    if k < 0.8:
-        return sjis(4, rnd.randint(1, 83))  # hiragana
-    return sjis(5, rnd.randint(1, 86))  # katakana
-lines = ["".join(character() for _ in range(50)) for _ in range(20)]
+sys.path.insert(0, os.path.join(os.environ["MOJI_ROOT"], "benchmarks"))
+from japanese_text import Characters
+chars = Characters(1000)
+lines = chars.lines(20, 50)
 assert sum(map(len, lines)) == 1000
 
 def segments(path):
@@ -367,29 +357,18 @@ import os, random, statistics, subprocess, sys, time
 
 work, bin_dir, runs, runs_1mb = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 
-def sjis(row, cell):
-    lead = (row + 1) // 2 + (0x80 if row <= 62 else 0xC0)
-    trail = cell + (0x3F if cell <= 63 else 0x40) if row % 2 == 1 else cell + 0x9E
-    return bytes([lead, trail]).decode("cp932")
-
-rnd = random.Random(1000)
-def character():
-    k = rnd.random()
-    if k < 0.6:
-        row = rnd.randint(16, 47)
-        return sjis(row, rnd.randint(1, 51 if row == 47 else 94))
-    if k < 0.8:
-        return sjis(4, rnd.randint(1, 83))
-    return sjis(5, rnd.randint(1, 86))
+sys.path.insert(0, os.path.join(os.environ["MOJI_ROOT"], "benchmarks"))
+from japanese_text import Characters
+chars = Characters(1000)
 def text_file(name, text):
     path = os.path.join(work, name)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
     return path
-lines = "".join("".join(character() for _ in range(50)) + "\n" for _ in range(20))
+lines = "".join(line + "\n" for line in chars.lines(20, 50))
 small = text_file("dxf-1000.txt", lines)
 ten = text_file("dxf-1000-10x.txt", lines * 10)
-big = text_file("dxf-1mb.txt", "".join("".join(character() for _ in range(40)) + "\n" for _ in range(333333 // 40)))
+big = text_file("dxf-1mb.txt", "".join(line + "\n" for line in chars.lines(333333 // 40, 40)))
 
 mojidxf = [os.path.join(bin_dir, "mojidxf"), "--font", os.path.join(bin_dir, "GOTHIC")]
 cell = ["--width", "10", "--height", "10", "--step", "10"]
@@ -449,21 +428,10 @@ import math, os, random, re, statistics, subprocess, sys, time
 
 work, bin_dir, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
-def sjis(row, cell):
-    lead = (row + 1) // 2 + (0x80 if row <= 62 else 0xC0)
-    trail = cell + (0x3F if cell <= 63 else 0x40) if row % 2 == 1 else cell + 0x9E
-    return bytes([lead, trail]).decode("cp932")
-
-rnd = random.Random(1000)
-def character():
-    k = rnd.random()
-    if k < 0.6:
-        row = rnd.randint(16, 47)
-        return sjis(row, rnd.randint(1, 51 if row == 47 else 94))
-    if k < 0.8:
-        return sjis(4, rnd.randint(1, 83))
-    return sjis(5, rnd.randint(1, 86))
-lines = ["".join(character() for _ in range(50)) for _ in range(20)]
+sys.path.insert(0, os.path.join(os.environ["MOJI_ROOT"], "benchmarks"))
+from japanese_text import Characters
+chars = Characters(1000)
+lines = chars.lines(20, 50)
 text = os.path.join(work, "plot-text.txt")
 with open(text, "w", encoding="utf-8") as f:
     f.write("\n".join(lines) + "\n")

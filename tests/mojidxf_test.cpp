@@ -113,8 +113,9 @@ TEST(DxfNumbers, ShortestFormReadsBackWhateverTheLocale) {
     if (!commaLocale) GTEST_LOG_(INFO) << "no de_DE.UTF-8 locale: checked in the C locale only";
 }
 
-// The whole file of a document.
-std::string Written(const DxfDocument& document) {
+// The file that formats into an output buffer makes: write(out).
+template <class Write>
+std::string WrittenBy(Write write) {
     testing_support::TempDir dir;
     const std::string path = dir / "out.dxf";
     {
@@ -122,10 +123,15 @@ std::string Written(const DxfDocument& document) {
         EXPECT_TRUE(file.Create(path));
         util::OutputBuffer out;
         out.Attach(std::move(file));
-        document.Write(out);
+        write(out);
         out.Close();
     }
     return testing_support::ReadFile(path);
+}
+
+// The whole file of a document.
+std::string Written(const DxfDocument& document) {
+    return WrittenBy([&](util::OutputBuffer& out) { document.Write(out); });
 }
 
 std::string ValueAfter(const std::vector<dxf_groups::Group>& groups, const std::string& variable, int code) {
@@ -512,22 +518,6 @@ std::vector<TestGlyph> MixedGlyphs(int count) {
         glyphs.push_back(glyph);
     }
     return glyphs;
-}
-
-// The file that formats into an output buffer makes: write(out).
-template <class Write>
-std::string WrittenBy(Write write) {
-    testing_support::TempDir dir;
-    const std::string path = dir / "out.dxf";
-    {
-        platform::File file;
-        EXPECT_TRUE(file.Create(path));
-        util::OutputBuffer out;
-        out.Attach(std::move(file));
-        write(out);
-        out.Close();
-    }
-    return testing_support::ReadFile(path);
 }
 
 // The glyphs summarized in two parts, the second merged into the first,
