@@ -55,19 +55,23 @@ std::string FontBase(const DrawingOptions& o, const std::string& fontBase, const
 
 // A font of either kind, as a name of --font or --fallback gives it: a
 // stroke font (its files opened as its glyphs are needed) or a line font
-// (read whole here).
+// (read whole here, or the one of same, whose glyphs are only read).
 class NamedFont {
 public:
     NamedFont(const DrawingOptions& o, const std::string& name, const std::string& programDirectory,
-              const std::string& option) {
-        if (util::IsLineFontName(name)) {
+              const std::string& option, NamedFont* same = nullptr) {
+        if (same != nullptr && same->line_ != nullptr) {
+            line_ = same->line_;
+            name_ = same->name_;
+        } else if (util::IsLineFontName(name)) {
             const std::string path = util::LocateLineFont(name, programDirectory);
             if (platform::ProbeForReading(path) == platform::Probe::Missing) {
                 throw UsageError(util::LineFontNotFoundHint(name, programDirectory));
             }
             CheckOutputIsNoInput(o.output, path, "font file");
             try {
-                line_.emplace(font::LineFont::Load(path));
+                ownLine_.emplace(font::LineFont::Load(path));
+                line_ = &*ownLine_;
             } catch (const util::RunStop& stop) {
                 throw util::Failure(stop.status(), "cannot read the font " + path + ": " + stop.reason());
             }
@@ -81,14 +85,15 @@ public:
     NamedFont(const NamedFont&) = delete;
     NamedFont& operator=(const NamedFont&) = delete;
 
-    font::GlyphSource& glyphs() { return line_ ? static_cast<font::GlyphSource&>(*line_) : stroke_; }
+    font::GlyphSource& glyphs() { return line_ != nullptr ? static_cast<font::GlyphSource&>(*line_) : stroke_; }
     // The base name or the file, as the messages name the font.
     const std::string& name() const { return name_; }
 
 private:
     unsigned char buffer_[1024];
     font::StrokeFont stroke_;
-    std::optional<font::LineFont> line_;
+    std::optional<font::LineFont> ownLine_;
+    font::LineFont* line_ = nullptr;  // ownLine_'s, or a font shared
     std::string name_;
 };
 
@@ -116,9 +121,11 @@ void DrawExchangeFile(const std::string& path, font::GlyphSource& font, layout::
 }  // namespace
 
 struct Drawer::Fonts {
-    Fonts(const DrawingOptions& o, const std::string& programDirectory)
-        : first(o, o.text.fontBase, programDirectory, "--font"),
-          second(o.fallback ? std::make_unique<NamedFont>(o, *o.fallback, programDirectory, "--fallback") : nullptr),
+    Fonts(const DrawingOptions& o, const std::string& programDirectory, Fonts* same)
+        : first(o, o.text.fontBase, programDirectory, "--font", same ? &same->first : nullptr),
+          second(o.fallback ? std::make_unique<NamedFont>(o, *o.fallback, programDirectory, "--fallback",
+                                                          same ? same->second.get() : nullptr)
+                            : nullptr),
           font(first.glyphs(), second ? &second->glyphs() : nullptr),
           style(layout::StyleOf(o.text)) {}
 
@@ -130,11 +137,11 @@ struct Drawer::Fonts {
 };
 
 Drawer::Drawer(const DrawingOptions& options, const std::vector<std::string>& lines,
-               const std::string& programDirectory)
+               const std::string& programDirectory, Drawer* lineFontsOf)
     : options_(options),
       lines_(lines),
       programDirectory_(programDirectory),
-      fonts_(std::make_unique<Fonts>(options, programDirectory)) {}
+      fonts_(std::make_unique<Fonts>(options, programDirectory, lineFontsOf ? lineFontsOf->fonts_.get() : nullptr)) {}
 
 Drawer::~Drawer() = default;
 

@@ -33,11 +33,13 @@ std::set<font::GlyphCode> Draw(const DrawingOptions& options, const std::vector<
                                const std::string& programDirectory, layout::PlacedSink& sink);
 // The fonts of a drawing, opened once (with the same checks and errors as
 // Draw), and its text laid out in them, in parts where wanted: parts of the
-// lines laid out side by side, each by a drawer of its own.
+// lines laid out side by side, each by a drawer of its own. A drawer made
+// with lineFontsOf takes that drawer's line fonts, read once, whose glyphs
+// are only read (its stroke fonts are its own), and must not outlive it.
 class Drawer {
 public:
     Drawer(const DrawingOptions& options, const std::vector<std::string>& lines,
-           const std::string& programDirectory);
+           const std::string& programDirectory, Drawer* lineFontsOf = nullptr);
     ~Drawer();
     Drawer(const Drawer&) = delete;
     Drawer& operator=(const Drawer&) = delete;

@@ -125,7 +125,7 @@ struct FirstPass {
 };
 
 FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::string>& lines, const DxfOptions& dxf,
-                    const std::string& programDirectory) {
+                    const std::string& programDirectory, drawing::Drawer& shared) {
     // The least text a part is worth a thread for, in bytes.
     constexpr std::size_t kPartBytes = 256;
     std::size_t bytes = 0;
@@ -143,9 +143,9 @@ FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::str
         std::exception_ptr error;
         // Line by line, each line's handles into handles (its own lines').
         void Run(const drawing::DrawingOptions& o, const std::vector<std::string>& lines,
-                 const std::string& programDirectory, std::vector<unsigned>& handles) {
+                 const std::string& programDirectory, drawing::Drawer& shared, std::vector<unsigned>& handles) {
             try {
-                drawing::Drawer drawer(o, lines, programDirectory);
+                drawing::Drawer drawer(o, lines, programDirectory, &shared);
                 GlyphCollector<writers::DxfSummary> summing(pass.summary);
                 if (o.exchange) {
                     drawer.All(summing);
@@ -178,12 +178,13 @@ FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::str
     std::size_t started = 1;  // part 0 is laid out here; so is any part no thread is had for
     try {
         for (; started < parts; ++started) {
-            threads.emplace_back([&, p = started] { part[p].Run(o, lines, programDirectory, all.lineHandles); });
+            threads.emplace_back(
+                [&, p = started] { part[p].Run(o, lines, programDirectory, shared, all.lineHandles); });
         }
     } catch (const std::system_error&) {
     }
-    part[0].Run(o, lines, programDirectory, all.lineHandles);
-    for (std::size_t p = started; p < parts; ++p) part[p].Run(o, lines, programDirectory, all.lineHandles);
+    part[0].Run(o, lines, programDirectory, shared, all.lineHandles);
+    for (std::size_t p = started; p < parts; ++p) part[p].Run(o, lines, programDirectory, shared, all.lineHandles);
     for (std::thread& thread : threads) thread.join();
 
     for (Part& p : part) {
@@ -207,8 +208,10 @@ public:
     static constexpr std::size_t kMostRunBytes = 4096;
 
     LineRuns(const drawing::DrawingOptions& o, const std::vector<std::string>& lines, const DxfOptions& dxf,
-             const std::string& programDirectory, writers::DxfStream& stream, util::OutputBuffer& out)
-        : o_(o), lines_(lines), dxf_(dxf), programDirectory_(programDirectory), stream_(stream), out_(out),
+             const std::string& programDirectory, drawing::Drawer& shared, writers::DxfStream& stream,
+             util::OutputBuffer& out)
+        : o_(o), lines_(lines), dxf_(dxf), programDirectory_(programDirectory), shared_(shared), stream_(stream),
+          out_(out),
           items_(static_cast<std::size_t>(2 * dxf.workers), Item(dxf)), workers_(static_cast<std::size_t>(dxf.workers)) {}
 
     // Whether the lines are many and short enough for runs: none holds more
@@ -277,7 +280,7 @@ private:
     void Transform(int worker, std::size_t slot, util::BlockOutput& out) override {
         std::unique_ptr<Worker>& w = workers_[static_cast<std::size_t>(worker)];
         if (!w) w = std::make_unique<Worker>(dxf_);
-        if (!w->drawer) w->drawer = std::make_unique<drawing::Drawer>(o_, lines_, programDirectory_);
+        if (!w->drawer) w->drawer = std::make_unique<drawing::Drawer>(o_, lines_, programDirectory_, &shared_);
         Item& item = items_[slot];
         w->writer.Begin(out, item.handle);
         w->drawer->Lines(item.first, item.end, w->collector);
@@ -291,6 +294,7 @@ private:
     const std::vector<std::string>& lines_;
     const DxfOptions& dxf_;
     const std::string& programDirectory_;
+    drawing::Drawer& shared_;
     writers::DxfStream& stream_;
     util::OutputBuffer& out_;
     std::vector<Item> items_;
@@ -323,18 +327,21 @@ int Run(const std::vector<std::string>& args, const std::string& programDirector
     // extents, its handles), then again, its glyphs formatted as they come.
     // The text lines are kept from the one reading; an exchange file is read
     // once for each pass.
-    const FirstPass first = Summarize(o.drawing, lines, dxf, programDirectory);
+    // The fonts opened here first (a font not found is told before anything
+    // is laid out); the line fonts read once, for every part and worker.
+    drawing::Drawer shared(o.drawing, lines, programDirectory);
+    const FirstPass first = Summarize(o.drawing, lines, dxf, programDirectory, shared);
     const writers::DxfSummary& summary = first.summary;
     drawing::WriteOutput(o.drawing.output, out, [&](util::OutputBuffer& into) {
         writers::DxfStream stream(dxf, summary, into);
         bool written = false;
         if (!o.drawing.exchange && LineRuns::Worth(lines, dxf.workers)) {
-            LineRuns runs(o.drawing, lines, dxf, programDirectory, stream, into);
+            LineRuns runs(o.drawing, lines, dxf, programDirectory, shared, stream, into);
             written = runs.Write(first.lineHandles);
         }
         if (!written) {
             GlyphCollector<writers::DxfStream> streaming(stream);
-            drawing::Draw(o.drawing, lines, programDirectory, streaming);
+            shared.All(streaming);
         }
         if (!stream.Finish()) {
             throw util::Failure(kChangedInput, "cannot read " + (o.drawing.exchange ? *o.drawing.exchange : "the text") +
