@@ -203,9 +203,11 @@ class LineRuns final : public util::OrderedStage {
 public:
     // The text bytes a run gathers: about a quarter of a worker's share, so
     // that the runs come out even among the workers, within these bounds
-    // (one line, at any rate).
+    // (one line, at any rate). A run's entities must stay well within the
+    // map's pool (2 MiB), so that the runs after the one in turn go on
+    // meanwhile: 128 bytes of kanji make about 180 KB of DXF.
     static constexpr std::size_t kLeastRunBytes = 64;
-    static constexpr std::size_t kMostRunBytes = 4096;
+    static constexpr std::size_t kMostRunBytes = 128;
 
     LineRuns(const drawing::DrawingOptions& o, const std::vector<std::string>& lines, const DxfOptions& dxf,
              const std::string& programDirectory, drawing::Drawer& shared, writers::DxfStream& stream,
@@ -215,7 +217,7 @@ public:
           items_(static_cast<std::size_t>(2 * dxf.workers), Item(dxf)), workers_(static_cast<std::size_t>(dxf.workers)) {}
 
     // Whether the lines are many and short enough for runs: none holds more
-    // than a worker's share of the text.
+    // than a worker's share of the text, nor more than two runs' worth.
     static bool Worth(const std::vector<std::string>& lines, int workers) {
         std::size_t bytes = 0, longest = 0;
         for (const std::string& line : lines) {
@@ -223,7 +225,7 @@ public:
             longest = std::max(longest, line.size());
         }
         return workers > 1 && lines.size() >= 2 && bytes >= 2 * kLeastRunBytes &&
-               longest <= bytes / static_cast<std::size_t>(workers);
+               longest <= bytes / static_cast<std::size_t>(workers) && longest <= 2 * kMostRunBytes;
     }
 
     // Every line, in runs; false where the system starts no threads (nothing
