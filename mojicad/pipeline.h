@@ -5,9 +5,9 @@
 // file strictly in record order, the records written back included, through
 // the session's own output buffer, line by line as a single thread appends
 // them (the lines of a large block written from the block itself, without a
-// copy, at the same places). So the result is the same byte for byte, and a stop (run-time error,
-// a font file that cannot be opened) ends the run at the same record with
-// the same bytes written before it.
+// copy, at the same places). So the result is the same byte for byte, and a
+// stop (run-time error, a font file that cannot be opened) ends the run at
+// the same record with the same bytes written before it.
 #pragma once
 
 #include <memory>

@@ -141,11 +141,15 @@ FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::str
         std::size_t end = 0;
         FirstPass pass;
         std::exception_ptr error;
-        // Line by line, each line's handles into handles (its own lines').
+        // Line by line, each line's handles into handles (its own lines');
+        // on a thread of its own with a drawer of its own, else with shared.
         void Run(const drawing::DrawingOptions& o, const std::vector<std::string>& lines,
-                 const std::string& programDirectory, drawing::Drawer& shared, std::vector<unsigned>& handles) {
+                 const std::string& programDirectory, drawing::Drawer& shared, bool ownThread,
+                 std::vector<unsigned>& handles) {
             try {
-                drawing::Drawer drawer(o, lines, programDirectory, &shared);
+                std::unique_ptr<drawing::Drawer> own;
+                if (ownThread) own = std::make_unique<drawing::Drawer>(o, lines, programDirectory, &shared);
+                drawing::Drawer& drawer = own ? *own : shared;
                 GlyphCollector<writers::DxfSummary> summing(pass.summary);
                 if (o.exchange) {
                     drawer.All(summing);
@@ -179,12 +183,14 @@ FirstPass Summarize(const drawing::DrawingOptions& o, const std::vector<std::str
     try {
         for (; started < parts; ++started) {
             threads.emplace_back(
-                [&, p = started] { part[p].Run(o, lines, programDirectory, shared, all.lineHandles); });
+                [&, p = started] { part[p].Run(o, lines, programDirectory, shared, true, all.lineHandles); });
         }
     } catch (const std::system_error&) {
     }
-    part[0].Run(o, lines, programDirectory, shared, all.lineHandles);
-    for (std::size_t p = started; p < parts; ++p) part[p].Run(o, lines, programDirectory, shared, all.lineHandles);
+    part[0].Run(o, lines, programDirectory, shared, false, all.lineHandles);
+    for (std::size_t p = started; p < parts; ++p) {
+        part[p].Run(o, lines, programDirectory, shared, false, all.lineHandles);
+    }
     for (std::thread& thread : threads) thread.join();
 
     for (Part& p : part) {
@@ -231,15 +237,9 @@ public:
     // Every line, in runs; false where the system starts no threads (nothing
     // written then).
     bool Write(const std::vector<unsigned>& lineHandles) {
-        util::OrderedMapShape shape;
-        shape.workers = dxf_.workers;
-        shape.slots = items_.size();
-        shape.blocks = 64;
-        shape.blockSize = std::size_t{1} << 15;
-        shape.kept = 12;
         std::unique_ptr<util::OrderedMap> started;
         try {
-            started = std::make_unique<util::OrderedMap>(shape, *this);
+            started = std::make_unique<util::OrderedMap>(writers::EntityMapShape(dxf_.workers, items_.size()), *this);
         } catch (const std::system_error&) {
             return false;
         }

@@ -362,6 +362,7 @@ void StartThreadsWithoutInterrupts(const std::function<void()>& start);
 
 // The processors this process may run on (its affinity), at least 1.
 unsigned UsableProcessors();
+
 // The file whose content an interrupt replaces by bytes (the exchange's
 // placeholder, which then says that the run was interrupted); empty path:
 // none.

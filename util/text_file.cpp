@@ -213,6 +213,7 @@ void OutputBuffer::CopyShared() {
     own_ = used_;
     shared_.clear();
 }
+
 void OutputBuffer::AppendByte(char c) {
     *Room(1) = c;
     Used(1);

@@ -87,6 +87,22 @@ void OrientSpans(const Span* contours, std::size_t count, IsClosed isClosed, std
     }
 }
 
+// Whether a glyph is written with a HATCH after its polylines, told its
+// contours with points one by one: every one closed, and one of three points
+// or more (paths of fewer bound nothing).
+class HatchRule {
+public:
+    void Add(bool closed, std::size_t points) {
+        allClosed_ = allClosed_ && closed;
+        path_ = path_ || points >= 3;
+    }
+    bool Hatched() const { return allClosed_ && path_; }
+
+private:
+    bool allClosed_ = true;
+    bool path_ = false;
+};
+
 }  // namespace
 
 double SignedArea2(const Contour& c) { return Area2(c.data(), c.size()); }
@@ -167,12 +183,11 @@ void DxfGlyphs::Clear() {
 
 bool DxfGlyphs::Hatched(std::size_t glyph) const {
     if (!options_.fill || options_.version != DxfVersion::R2000) return false;
-    bool path = false;  // paths of fewer than three points bound nothing
+    HatchRule rule;
     for (std::size_t c = FirstContour(glyph); c < glyphEnds_[glyph]; ++c) {
-        if (!closed_[c]) return false;
-        path = path || contourEnds_[c] - FirstPoint(c) >= 3;
+        rule.Add(closed_[c], contourEnds_[c] - FirstPoint(c));
     }
-    return path;
+    return rule.Hatched();
 }
 
 unsigned DxfGlyphs::HandlesOfGlyph(std::size_t glyph) const {
@@ -199,15 +214,13 @@ void DxfSummary::AddGlyph(const Contour* contours, std::size_t count, const std:
 unsigned DxfSummary::HandlesOf(const Contour* contours, std::size_t count, const std::vector<bool>* closed) const {
     if (!r2000_) return 0;
     unsigned polylines = 0;
-    bool allClosed = true;
-    bool path = false;  // as DxfGlyphs::Hatched: a path of three points or more
+    HatchRule rule;
     for (std::size_t i = 0; i < count; ++i) {
         if (contours[i].empty()) continue;
         ++polylines;
-        allClosed = allClosed && (closed == nullptr || (*closed)[i]);
-        path = path || contours[i].size() >= 3;
+        rule.Add(closed == nullptr || (*closed)[i], contours[i].size());
     }
-    return polylines + (fill_ && allClosed && path ? 1 : 0);
+    return polylines + (fill_ && rule.Hatched() ? 1 : 0);
 }
 
 void DxfSummary::Merge(const DxfSummary& later) {

@@ -237,6 +237,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The shape of the ordered map that formats a drawing's entities on workers:
+// a pool of 2 MiB, and an output buffer's worth of its blocks (and a few
+// more) kept while they are written from where they lie (util::PassOn).
+util::OrderedMapShape EntityMapShape(int workers, std::size_t slots);
+
 // The entities of glyphs laid out on a worker, for a drawing whose lines are
 // laid out side by side: a run of glyphs at a time, formatted into the
 // worker's block output as they gather (32 at a time), their handles from

@@ -193,15 +193,8 @@ private:
 // The map that runs the stage's workers, or null where the system starts no
 // more threads (a process limit): the same bytes are formatted here then.
 std::unique_ptr<util::OrderedMap> StartMap(EntityStage& stage, int workers) {
-    util::OrderedMapShape shape;
-    shape.workers = workers;
-    shape.slots = stage.slots();
-    shape.blocks = 64;
-    shape.blockSize = std::size_t{1} << 15;
-    // An output buffer's worth of full blocks, and a few more.
-    shape.kept = 12;
     try {
-        auto map = std::make_unique<util::OrderedMap>(shape, stage);
+        auto map = std::make_unique<util::OrderedMap>(EntityMapShape(workers, stage.slots()), stage);
         stage.SetMap(*map);
         return map;
     } catch (const std::system_error&) {
@@ -252,6 +245,16 @@ void WriteEntities(Groups& g, const DxfGlyphs& glyphs, const DxfOptions& options
 }
 
 }  // namespace dxf
+
+util::OrderedMapShape EntityMapShape(int workers, std::size_t slots) {
+    util::OrderedMapShape shape;
+    shape.workers = workers;
+    shape.slots = slots;
+    shape.blocks = 64;
+    shape.blockSize = std::size_t{1} << 15;
+    shape.kept = 12;
+    return shape;
+}
 
 // The stream keeps the glyphs of one run at a time: formatted here when the
 // run is full (one worker, or no threads to be had), or handed to the
